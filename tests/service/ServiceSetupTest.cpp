@@ -1,0 +1,215 @@
+// What the service accepts to start with: its command line, its shop list, its site and its
+// database; a fault in any of them stops it at start with a message naming the fault.
+#include "TestService.h"
+
+#include "service/ServiceConfig.h"
+#include "service/ShopCatalog.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace velmora::test {
+namespace {
+
+using service::ShopCatalog;
+
+// ---------------------------------------------------------------------------------------------
+// Command line
+
+struct ArgsCase {
+    const char* name;
+    std::vector<std::string> args;
+    const char* error; // empty: accepted
+};
+
+void PrintTo(const ArgsCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class CommandLine : public ::testing::TestWithParam<ArgsCase> {};
+
+TEST_P(CommandLine, IsAcceptedOrRefusedWithAReason) {
+    const ArgsCase& c = GetParam();
+    const auto parsed = service::parseArguments(c.args);
+    if (std::string(c.error).empty()) {
+        ASSERT_TRUE(std::holds_alternative<service::ServiceConfig>(parsed))
+            << std::get<service::ConfigError>(parsed).message;
+    } else {
+        ASSERT_TRUE(std::holds_alternative<service::ConfigError>(parsed));
+        EXPECT_NE(std::get<service::ConfigError>(parsed).message.find(c.error), std::string::npos)
+            << std::get<service::ConfigError>(parsed).message;
+    }
+}
+
+const std::vector<std::string> kSiteAndDb = {"--site", "s", "--db", "d"};
+
+std::vector<std::string> withListen(const std::string& listen) {
+    std::vector<std::string> args = {"--listen", listen};
+    args.insert(args.end(), kSiteAndDb.begin(), kSiteAndDb.end());
+    return args;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Arguments, CommandLine,
+    ::testing::Values(ArgsCase{"LoopbackAnyPort", withListen("127.0.0.1:0"), ""},
+                      ArgsCase{"HostName", withListen("localhost:8080"), ""},
+                      ArgsCase{"AllAddresses", withListen("0.0.0.0:80"), ""},
+                      ArgsCase{"Ipv6InBrackets", withListen("[::1]:8080"), ""},
+                      ArgsCase{"NoPort", withListen("127.0.0.1"), "ADDRESS:PORT"},
+                      ArgsCase{"EmptyPort", withListen("127.0.0.1:"), "ADDRESS:PORT"},
+                      ArgsCase{"NoHost", withListen(":8080"), "ADDRESS:PORT"},
+                      ArgsCase{"PortTooLarge", withListen("127.0.0.1:65536"), "ADDRESS:PORT"},
+                      ArgsCase{"NegativePort", withListen("127.0.0.1:-1"), "ADDRESS:PORT"},
+                      ArgsCase{"PortNotANumber", withListen("127.0.0.1:http"), "ADDRESS:PORT"},
+                      ArgsCase{"Ipv6WithoutBrackets", withListen("::1:8080"), "ADDRESS:PORT"},
+                      ArgsCase{"NoListen", kSiteAndDb, "--listen is required"},
+                      ArgsCase{"NoSite", {"--listen", "127.0.0.1:0", "--db", "d"}, "--site is required"},
+                      ArgsCase{"NoDatabase", {"--listen", "127.0.0.1:0", "--site", "s"}, "--db is required"},
+                      ArgsCase{"MissingValue", {"--listen"}, "needs a value"},
+                      ArgsCase{"UnknownOption", {"--port", "80"}, "unknown argument: --port"},
+                      ArgsCase{"ZeroThreads",
+                               {"--listen", "127.0.0.1:0", "--site", "s", "--db", "d", "--threads", "0"},
+                               "--threads"}),
+    [](const auto& c) { return std::string(c.param.name); });
+
+// ---------------------------------------------------------------------------------------------
+// Shop list
+
+constexpr const char* kGoodLine =
+    "101\tyes\t1001\tOr Copies\tJaffa St 97\tTel 02-6251234\torders@or.example\n";
+
+TEST(ShopList, MakesOneDirectoryRecordPerShopAndEndsWithStars) {
+    const auto parsed = ShopCatalog::parse(std::string("# comment line\n\n") + kGoodLine +
+                                           "042\tno\t1\tNorth Print\t\t\t\r\n");
+    ASSERT_TRUE(std::holds_alternative<ShopCatalog>(parsed)) << std::get<std::string>(parsed);
+    const ShopCatalog& catalog = std::get<ShopCatalog>(parsed);
+    EXPECT_EQ(catalog.directoryText(),
+              "Or Copies - Jaffa St 97 kod101 Tel 02-6251234 EM:orders@or.example\r\n"
+              "North Print kod042 EM:&nbsp;\r\n"
+              "***\r\n");
+    ASSERT_NE(catalog.find("042"), nullptr);
+    EXPECT_FALSE(catalog.find("042")->served);
+    EXPECT_EQ(catalog.find("42"), nullptr) << "codes are matched as the directory spells them";
+}
+
+struct ShopListCase {
+    const char* name;
+    const char* line;
+    const char* error;
+};
+
+void PrintTo(const ShopListCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class BadShopList : public ::testing::TestWithParam<ShopListCase> {};
+
+TEST_P(BadShopList, IsRefusedNamingTheLineAndTheFault) {
+    const auto parsed = ShopCatalog::parse(std::string(kGoodLine) + GetParam().line + "\n");
+    ASSERT_TRUE(std::holds_alternative<std::string>(parsed));
+    const std::string& error = std::get<std::string>(parsed);
+    EXPECT_EQ(error.rfind("line 2: ", 0), 0u) << error;
+    EXPECT_NE(error.find(GetParam().error), std::string::npos) << error;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, BadShopList,
+    ::testing::Values(
+        ShopListCase{"TooFewFields", "102\tyes\t1\tName\taddress\tdetails", "7 tab-separated fields"},
+        ShopListCase{"CodeTooShort", "12\tyes\t1\tName\t\t\t", "three digits"},
+        ShopListCase{"CodeNotDigits", "1a2\tyes\t1\tName\t\t\t", "three digits"},
+        // The program compares codes as numbers: 101 twice would be one shop.
+        ShopListCase{"SameCodeTwice", "101\tyes\t1\tOther\t\t\t", "same value"},
+        ShopListCase{"ServedNeitherYesNorNo", "102\tmaybe\t1\tName\t\t\t", "yes or no"},
+        ShopListCase{"FirstNumberZero", "102\tyes\t0\tName\t\t\t", "first order number"},
+        ShopListCase{"FirstNumberNotANumber", "102\tyes\tone\tName\t\t\t", "first order number"},
+        ShopListCase{"NoName", "102\tyes\t1\t\t\t\t", "no name"},
+        ShopListCase{"CommaInName", "102\tyes\t1\tCohen, Print\t\t\t", "comma"},
+        ShopListCase{"CommaInDetails", "102\tyes\t1\tName\t\tTel 1, 2\t", "comma"},
+        ShopListCase{"QuoteInName", "102\tyes\t1\t\"Name\"\t\t\t", "double quote"},
+        ShopListCase{"KodInAddress", "102\tyes\t1\tName\tkod street\t\t", "\"kod\""},
+        ShopListCase{"EmMarkerInDetails", "102\tyes\t1\tName\t\tEM:x\t", "\"EM:\""},
+        ShopListCase{"StarsInName", "102\tyes\t1\tBest***\t\t\t", "\"***\""},
+        ShopListCase{"NbspAsEmail", "102\tyes\t1\tName\t\t\t&nbsp;", "\"&nb\""},
+        ShopListCase{"EmailWithoutAt", "102\tyes\t1\tName\t\t\tnobody", "not an address"},
+        ShopListCase{"EmailWithBlank", "102\tyes\t1\tName\t\t\ta b@c.example", "not an address"},
+        ShopListCase{"ControlCharacter", "102\tyes\t1\tNa\x01me\t\t\t", "control character"}),
+    [](const auto& c) { return std::string(c.param.name); });
+
+// ---------------------------------------------------------------------------------------------
+// A site or database the service cannot serve from: it does not start, and says why.
+
+struct StartCase {
+    const char* name;
+    void (*spoil)(const QString& siteDir);
+    const char* message;
+};
+
+void PrintTo(const StartCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+void replaceInShopList(const QString& siteDir, const QByteArray& from, const QByteArray& to) {
+    QFile file(siteDir + "/shops.tsv");
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QByteArray text = file.readAll();
+    file.close();
+    ASSERT_TRUE(text.contains(from));
+    text.replace(from, to);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(text);
+}
+
+class BrokenSite : public ::testing::TestWithParam<StartCase> {};
+
+TEST_P(BrokenSite, StopsTheServiceAtStart) {
+    TestService::Options options;
+    options.startNow = false;
+    TestService service(options);
+    GetParam().spoil(service.siteDir());
+    EXPECT_FALSE(service.start());
+    EXPECT_FALSE(service.isRunning());
+    EXPECT_TRUE(service.errorString().contains(QLatin1String(GetParam().message)))
+        << service.errorString().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, BrokenSite,
+    ::testing::Values(
+        StartCase{"MissingShopList", [](const QString& site) { QFile::remove(site + "/shops.tsv"); },
+                  "cannot read the shop list"},
+        StartCase{"CommaInAShopName",
+                  [](const QString& site) { replaceInShopList(site, "\t4201\t", "\t4201\tA, "); },
+                  "shops.tsv: line 6: the name holds a comma"},
+        StartCase{"ServedShopWithoutTemplate",
+                  [](const QString& site) { QFile::remove(site + "/sb330.htm"); },
+                  "shop 330 is served but the site has no template sb330.htm"},
+        StartCase{"NoStartPageAddress", [](const QString& site) { QFile::remove(site + "/in1.html"); },
+                  "the site has no in1.html"},
+        StartCase{"NoSiteDirectory", [](const QString& site) { QDir(site).removeRecursively(); },
+                  "does not exist"}),
+    [](const auto& c) { return std::string(c.param.name); });
+
+TEST(BrokenDatabase, StopsTheServiceAtStart) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString notADatabase = dir.filePath("orders.sqlite");
+    QFile file(notADatabase);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(8192, 'x'));
+    file.close();
+
+    const QString paths[] = {notADatabase, dir.filePath("no/such/folder/orders.sqlite")};
+    for (const QString& path : paths) {
+        TestService::Options options;
+        options.databasePath = path;
+        TestService service(options);
+        EXPECT_FALSE(service.isRunning()) << path.toStdString();
+        EXPECT_TRUE(service.errorString().contains(path)) << service.errorString().toStdString();
+    }
+}
+
+} // namespace
+} // namespace velmora::test
