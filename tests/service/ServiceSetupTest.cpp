@@ -1,7 +1,9 @@
 // What the service accepts to start with: its command line, its shop list, its site and its
 // database; a fault in any of them stops it at start with a message naming the fault.
+#include "TestPostgres.h"
 #include "TestService.h"
 
+#include "service/CounterDatabase.h"
 #include "service/ServiceConfig.h"
 #include "service/ShopCatalog.h"
 
@@ -69,6 +71,10 @@ INSTANTIATE_TEST_SUITE_P(
                       ArgsCase{"NoDatabase", {"--listen", "127.0.0.1:0", "--site", "s"}, "--db is required"},
                       ArgsCase{"MissingValue", {"--listen"}, "needs a value"},
                       ArgsCase{"UnknownOption", {"--port", "80"}, "unknown argument: --port"},
+                      ArgsCase{"PostgresDatabase",
+                               {"--listen", "127.0.0.1:0", "--site", "s", "--db",
+                                "postgresql://velmora@db.example:5432/orders"},
+                               ""},
                       ArgsCase{"ZeroThreads",
                                {"--listen", "127.0.0.1:0", "--site", "s", "--db", "d", "--threads", "0"},
                                "--threads"}),
@@ -192,24 +198,111 @@ INSTANTIATE_TEST_SUITE_P(
                   "does not exist"}),
     [](const auto& c) { return std::string(c.param.name); });
 
-TEST(BrokenDatabase, StopsTheServiceAtStart) {
+struct DatabaseCase {
+    const char* name;
+    // The --db value, made in a temporary directory of the test's.
+    std::string (*make)(const QString& dir);
+    const char* message;          // the start-up error holds it
+    const char* hidden = nullptr; // ... and never this
+};
+
+void PrintTo(const DatabaseCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class BrokenDatabase : public ::testing::TestWithParam<DatabaseCase> {};
+
+TEST_P(BrokenDatabase, StopsTheServiceAtStartNamingTheDatabase) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    const QString notADatabase = dir.filePath("orders.sqlite");
-    QFile file(notADatabase);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(QByteArray(8192, 'x'));
-    file.close();
-
-    const QString paths[] = {notADatabase, dir.filePath("no/such/folder/orders.sqlite")};
-    for (const QString& path : paths) {
-        TestService::Options options;
-        options.databasePath = path;
-        TestService service(options);
-        EXPECT_FALSE(service.isRunning()) << path.toStdString();
-        EXPECT_TRUE(service.errorString().contains(path)) << service.errorString().toStdString();
+    const std::string database = GetParam().make(dir.path());
+    ASSERT_FALSE(database.empty());
+    TestService::Options options;
+    options.database = QString::fromStdString(database);
+    TestService service(options);
+    EXPECT_FALSE(service.isRunning());
+    const std::string error = service.errorString().toStdString();
+    EXPECT_NE(error.find(GetParam().message), std::string::npos) << error;
+    if (GetParam().hidden != nullptr) {
+        EXPECT_EQ(error.find(GetParam().hidden), std::string::npos) << error;
     }
 }
+
+std::string notADatabaseFile(const QString& dir) {
+    QFile file(dir + "/orders.sqlite");
+    if (!file.open(QIODevice::WriteOnly))
+        return {};
+    file.write(QByteArray(8192, 'x'));
+    return file.fileName().toStdString();
+}
+
+std::string postgresDatabase(const std::string& name) {
+    TestPostgres& server = TestPostgres::shared();
+    EXPECT_TRUE(server.isRunning()) << server.errorString();
+    return server.isRunning() ? server.socketUrl(name) : std::string();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, BrokenDatabase,
+    ::testing::Values(
+        DatabaseCase{"NotAnSqliteFile", notADatabaseFile, "/orders.sqlite"},
+        DatabaseCase{"FolderMissing",
+                     [](const QString& dir) { return dir.toStdString() + "/no/such/folder/orders.sqlite"; },
+                     "/no/such/folder/orders.sqlite"},
+        DatabaseCase{
+            "NoPostgresServer",
+            [](const QString& dir) { return "postgresql://velmora@/orders?host=" + dir.toStdString(); },
+            "cannot connect to postgresql://velmora@/orders?host=/"},
+        DatabaseCase{"PasswordNotShown",
+                     [](const QString& dir) {
+                         return "postgresql://velmora:Pass1234@/orders?host=" + dir.toStdString();
+                     },
+                     "cannot connect to postgresql://velmora@/orders?host=/", "Pass1234"},
+        DatabaseCase{"NoSuchPostgresDatabase", [](const QString&) { return postgresDatabase("nosuch"); },
+                     "database \"nosuch\" does not exist"}),
+    [](const auto& c) { return std::string(c.param.name); });
+
+// ---------------------------------------------------------------------------------------------
+// Database locations: which are PostgreSQL URLs, and how messages show them.
+
+struct LocationCase {
+    const char* name;
+    const char* location;
+    bool postgres;
+    const char* shown;
+};
+
+void PrintTo(const LocationCase& c, std::ostream* os) {
+    *os << c.location;
+}
+
+class DatabaseLocation : public ::testing::TestWithParam<LocationCase> {};
+
+TEST_P(DatabaseLocation, IsAFileOrAUrlShownWithoutItsPassword) {
+    EXPECT_EQ(service::isPostgresUrl(GetParam().location), GetParam().postgres);
+    EXPECT_EQ(service::withoutPassword(GetParam().location), GetParam().shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Locations, DatabaseLocation,
+    ::testing::Values(
+        LocationCase{"File", "orders.sqlite", false, "orders.sqlite"},
+        LocationCase{"FileNamedLikeTheServer", "/var/lib/velmora/postgresql.sqlite", false,
+                     "/var/lib/velmora/postgresql.sqlite"},
+        LocationCase{"Url", "postgresql://db.example/orders", true, "postgresql://db.example/orders"},
+        LocationCase{"ShortScheme", "postgres://velmora@db.example:5433/orders", true,
+                     "postgres://velmora@db.example:5433/orders"},
+        LocationCase{"Password", "postgresql://velmora:secret@db.example/orders", true,
+                     "postgresql://velmora@db.example/orders"},
+        LocationCase{"PasswordWithAt", "postgresql://velmora:se@cret@db.example/orders", true,
+                     "postgresql://velmora@db.example/orders"},
+        LocationCase{"PasswordAndIpv6", "postgresql://velmora:secret@[::1]:5432/orders?sslmode=require", true,
+                     "postgresql://velmora@[::1]:5432/orders?sslmode=require"},
+        LocationCase{"PasswordParameter", "postgresql:///orders?host=/run/pg&password=secret&sslmode=disable",
+                     true, "postgresql:///orders?host=/run/pg&password=***&sslmode=disable"},
+        LocationCase{"PasswordParameterFirst", "postgresql://db.example/orders?password=secret", true,
+                     "postgresql://db.example/orders?password=***"}),
+    [](const auto& c) { return std::string(c.param.name); });
 
 } // namespace
 } // namespace velmora::test
