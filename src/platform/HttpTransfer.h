@@ -2,6 +2,7 @@
 
 #include "platform/FetchResult.h"
 
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
@@ -9,11 +10,17 @@
 
 class QNetworkAccessManager;
 class QNetworkReply;
+class QSslError;
 
 namespace velmora::platform {
 
 // One GET request with a deadline for the whole transfer and a cap on the body. finished() is
 // emitted exactly once and never from inside start(); result() is valid from then on.
+//
+// https:// addresses go through Qt's TLS backend with the default TLS configuration (the
+// system's trusted certificates, and those added with trustCertificatesFrom). A certificate that
+// cannot be verified is never ignored: the transfer fails with a Hebrew text that names the host
+// and the first reason, as certificateErrorText() gives it.
 class HttpTransfer : public QObject {
     Q_OBJECT
 public:
@@ -31,8 +38,13 @@ public:
     // Redirects followed before the transfer counts as failed.
     static constexpr int kMaxRedirects = 5;
 
-    // The address as it is requested, or an invalid URL when the text is not an http address.
+    // The address as it is requested, or an invalid URL when the text is not an http or https
+    // address.
     static QUrl checkedUrl(const QString& url);
+
+    // "The server's certificate could not be verified", with the host and the error's reason in
+    // Hebrew words.
+    static QString certificateErrorText(const QSslError& error, const QString& host);
 
 signals:
     void finished();
@@ -46,6 +58,7 @@ private:
     // Starts the request a redirect answer points to and returns true; false when the reply is
     // no redirect, or when the redirect cannot be followed (then failure holds the reason).
     bool followRedirect(QNetworkReply& reply, FetchResult& failure);
+    void onSslErrors(const QList<QSslError>& errors);
     void finish(FetchResult result);
 
     QNetworkAccessManager& m_manager;
@@ -61,6 +74,7 @@ private:
     qint64 m_statedLength = -1; // the Content-Length stated, -1 when none
     int m_redirects = 0;
     bool m_done = false;
+    QString m_certificateError;
     FetchResult m_result;
 };
 

@@ -1,0 +1,249 @@
+// The transfer component over HTTPS against the program's own web service behind self-signed
+// certificates made for the test: one the program is told to trust, one it is not, and a trusted
+// one issued for another host name. A certificate that cannot be verified is never accepted: the
+// request fails with the Hebrew reason and no request reaches the service.
+#include "order/ServerExchange.h"
+#include "platform/HttpTransfer.h"
+#include "platform/Inet.h"
+#include "platform/TlsTrust.h"
+#include "startup/ServerSelector.h"
+
+#include "TestCertificates.h"
+#include "TestService.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QSslConfiguration>
+#include <QSslSocket>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+using velmora::platform::FetchResult;
+using velmora::platform::Inet;
+using velmora::test::TestCertificates;
+using velmora::test::TestService;
+
+namespace {
+
+QByteArray readAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The certificates of the whole test program. The program trusts "loopback" and "elsewhere"
+// (one PEM file with both, as the trustedCertificates setting names it) but not "stranger",
+// which names the same host as "loopback".
+struct Certificates {
+    TestCertificates dir;
+    TestCertificates::Pair loopback = dir.make("loopback", {"127.0.0.1"});
+    TestCertificates::Pair stranger = dir.make("stranger", {"127.0.0.1"});
+    TestCertificates::Pair elsewhere = dir.make("elsewhere", {"orders.velmora.invalid"});
+    QString trustedFile = dir.dir() + "/trusted.pem";
+    velmora::Result<int> trusted = velmora::Result<int>::failure("not yet");
+
+    Certificates() {
+        QFile file(trustedFile);
+        if (loopback && elsewhere && file.open(QIODevice::WriteOnly)) {
+            file.write(readAll(loopback.cert) + readAll(elsewhere.cert));
+            file.close();
+            trusted = velmora::platform::trustCertificatesFrom(trustedFile);
+        }
+    }
+};
+
+Certificates& certificates() {
+    static Certificates shared;
+    return shared;
+}
+
+TestService::Options behind(const TestCertificates::Pair& pair) {
+    TestService::Options options;
+    options.tlsCert = pair.cert;
+    options.tlsKey = pair.key;
+    return options;
+}
+
+void waitWhileExecuting(Inet& inet) {
+    while (inet.StillExecuting())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+// The template download as the submission runs it: chunks of 80 into the download target on
+// state 12. Returns the states notified.
+std::vector<int> downloadInto(Inet& inet, const QString& url, QFile& target) {
+    std::vector<int> states;
+    const auto connection = QObject::connect(&inet, &Inet::StateChanged, [&](int state) {
+        states.push_back(state);
+        if (state != Inet::icResponseCompleted)
+            return;
+        while (true) {
+            const QByteArray part = inet.GetChunk(80);
+            if (part.isEmpty())
+                break;
+            target.write(part);
+        }
+    });
+    if (inet.Execute(url, "get /"))
+        waitWhileExecuting(inet);
+    QObject::disconnect(connection);
+    target.close();
+    return states;
+}
+
+QString requestUrl(const QString& base, const QByteArray& path) {
+    return velmora::startup::serverUrl(base, path).toString(QUrl::FullyEncoded);
+}
+
+class InetOverTls : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        ASSERT_TRUE(QSslSocket::supportsSsl())
+            << "Qt's TLS backend is missing (libqt6network6's tls plugins)";
+    }
+    void SetUp() override {
+        Certificates& certs = certificates();
+        ASSERT_TRUE(certs.loopback && certs.stranger && certs.elsewhere)
+            << certs.dir.errorString().toStdString();
+        ASSERT_TRUE(certs.trusted.ok()) << certs.trusted.error().toStdString();
+        ASSERT_EQ(certs.trusted.value(), 2);
+        inet.setRequestTimeout(20000);
+    }
+
+    Inet inet;
+};
+
+TEST_F(InetOverTls, theOrderNumberAndTheTemplateArriveFromATrustedService) {
+    TestService service(behind(certificates().loopback));
+    ASSERT_TRUE(service.isRunning()) << service.errorString().toStdString();
+    const QString base = service.baseUrl();
+    ASSERT_TRUE(base.startsWith("https://127.0.0.1:"));
+    using velmora::startup::Server;
+
+    const FetchResult number =
+        inet.fetch(requestUrl(base, velmora::order::orderNumberPath(Server::Primary, "042")));
+    ASSERT_TRUE(number.ok) << number.errorText.toStdString();
+    EXPECT_EQ(velmora::order::parseOrderNumber(number.body), 4201);
+
+    QTemporaryDir dir;
+    QFile target(dir.filePath("sbl.htm"));
+    ASSERT_TRUE(target.open(QIODevice::WriteOnly));
+    const auto states =
+        downloadInto(inet, requestUrl(base, velmora::order::templatePath(Server::Fallback, "042")), target);
+    EXPECT_EQ(states, std::vector<int>{Inet::icResponseCompleted}) << inet.ResponseInfo().toStdString();
+    const QByteArray expected = readAll(service.siteDir() + "/sb042.htm");
+    ASSERT_FALSE(expected.isEmpty());
+    EXPECT_EQ(readAll(target.fileName()), expected);
+}
+
+struct RejectedCase {
+    const char* name;
+    TestCertificates::Pair Certificates::*pair;
+    const char* reason; // the Hebrew words for the first certificate error
+};
+
+void PrintTo(const RejectedCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class CertificateNotVerified : public InetOverTls, public ::testing::WithParamInterface<RejectedCase> {};
+
+TEST_P(CertificateNotVerified, failsWithTheReasonAndNothingReachesTheService) {
+    TestService service(behind(certificates().*GetParam().pair));
+    ASSERT_TRUE(service.isRunning()) << service.errorString().toStdString();
+    const QString url = service.baseUrl() + "/cgi-bin/scr042n.pl";
+    const QString expected = QStringLiteral(u"לא ניתן לאמת את תעודת האבטחה של השרת 127.0.0.1: %1 (%2)")
+                                 .arg(QString::fromUtf8(GetParam().reason), url);
+
+    const FetchResult number = inet.fetch(url);
+    EXPECT_FALSE(number.ok);
+    EXPECT_EQ(number.httpStatus, 0);
+    EXPECT_TRUE(number.body.isEmpty());
+    EXPECT_EQ(number.errorText, expected);
+    EXPECT_TRUE(number.certificateRejected);
+    EXPECT_TRUE(inet.OpenURL(url).isEmpty());
+
+    // The asynchronous download: the error state with the same text, and nothing written.
+    QTemporaryDir dir;
+    QFile target(dir.filePath("sbl.htm"));
+    ASSERT_TRUE(target.open(QIODevice::WriteOnly));
+    const QString templateUrl = service.baseUrl() + "/sb042.htm";
+    EXPECT_EQ(downloadInto(inet, templateUrl, target), std::vector<int>{Inet::icError});
+    EXPECT_EQ(inet.ResponseInfo(), QString(expected).replace(url, templateUrl));
+    EXPECT_EQ(target.size(), 0);
+
+    // The connection ended in the handshake: no request was sent, so no number was used up.
+    EXPECT_FALSE(service.log().contains("GET /")) << service.log().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Certificates, CertificateNotVerified,
+    ::testing::Values(RejectedCase{"NotTrusted", &Certificates::stranger,
+                                   "התעודה חתומה בידי השרת עצמו ואינה בין התעודות המהימנות"},
+                      RejectedCase{"TrustedButForAnotherHostName", &Certificates::elsewhere,
+                                   "התעודה הונפקה לשם אחר ולא לשם של השרת הזה"}),
+    [](const auto& c) { return std::string(c.param.name); });
+
+TEST_F(InetOverTls, aPlainHttpServiceAddressedAsHttpsFailsAsASecureConnection) {
+    TestService plain;
+    ASSERT_TRUE(plain.isRunning()) << plain.errorString().toStdString();
+    const FetchResult r = inet.fetch("https://" + plain.hostPort() + "/cgi-bin/scr042n.pl");
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.httpStatus, 0);
+    EXPECT_FALSE(r.certificateRejected);
+    EXPECT_TRUE(r.errorText.startsWith(QStringLiteral(u"החיבור המאובטח עם השרת נכשל")))
+        << r.errorText.toStdString();
+}
+
+TEST_F(InetOverTls, trustedCertificatesAreAddedToTheSystemsOwn) {
+    const QList<QSslCertificate> trusted = QSslConfiguration::defaultConfiguration().caCertificates();
+    for (const QSslCertificate& system : QSslConfiguration::systemCaCertificates())
+        ASSERT_TRUE(trusted.contains(system)) << system.subjectDisplayName().toStdString();
+    const auto loopback = QSslCertificate::fromPath(certificates().loopback.cert);
+    ASSERT_EQ(loopback.size(), 1);
+    EXPECT_TRUE(trusted.contains(loopback.first()));
+    const auto stranger = QSslCertificate::fromPath(certificates().stranger.cert);
+    ASSERT_EQ(stranger.size(), 1);
+    EXPECT_FALSE(trusted.contains(stranger.first()));
+}
+
+struct TrustFileCase {
+    const char* name;
+    QByteArray content; // empty: no file at all
+    const char* message;
+};
+
+void PrintTo(const TrustFileCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class UnusableTrustFile : public ::testing::TestWithParam<TrustFileCase> {};
+
+TEST_P(UnusableTrustFile, isReportedNamingTheFileAndChangesNothing) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath("trusted.pem");
+    if (!GetParam().content.isEmpty()) {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(GetParam().content);
+    }
+    const QList<QSslCertificate> before = QSslConfiguration::defaultConfiguration().caCertificates();
+    const velmora::Result<int> r = velmora::platform::trustCertificatesFrom(file);
+    ASSERT_FALSE(r.ok());
+    EXPECT_TRUE(r.error().startsWith(QString::fromUtf8(GetParam().message))) << r.error().toStdString();
+    EXPECT_TRUE(r.error().contains(file)) << r.error().toStdString();
+    EXPECT_EQ(QSslConfiguration::defaultConfiguration().caCertificates(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, UnusableTrustFile,
+    ::testing::Values(TrustFileCase{"Missing", {}, "לא ניתן לקרוא את קובץ התעודות המהימנות"},
+                      TrustFileCase{"NoCertificate",
+                                    "-----BEGIN PRIVATE KEY-----\nAAAA\n-----END PRIVATE KEY-----\n",
+                                    "בקובץ התעודות המהימנות"}),
+    [](const auto& c) { return std::string(c.param.name); });
+
+} // namespace
