@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # Installs everything the project needs to build, test and run, from Debian 12's packages.
 # Safe to run again: apt-get skips what is already installed.
+#
+#   bash scripts/install-deps.sh            # the Linux build, its tests and the demo
+#   bash scripts/install-deps.sh --windows  # and the Windows build (scripts/windows.sh)
 set -euo pipefail
 
 packages=(
@@ -18,7 +21,20 @@ packages=(
   # The Debian packages (scripts/package.sh and their test): dpkg-shlibdeps finds their dependencies.
   dpkg-dev
   clang libclang-rt-14-dev
+  # Qt's own Hebrew texts (dialog buttons, network errors), installed with the program.
+  qt6-translations-l10n
 )
+if [ "${1:-}" = "--windows" ]; then
+  packages+=(
+    # The cross compiler with POSIX threads (std::thread, Qt), and windres for the resources.
+    g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
+    # Qt's source package is unpacked with dpkg-source (dpkg-dev, above).
+    # The tests and the installed program run under Wine (64-bit only here).
+    wine wine64
+    # The installer.
+    nsis
+  )
+fi
 
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi

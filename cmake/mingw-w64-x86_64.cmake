@@ -1,0 +1,27 @@
+# Cross-compiling for 64-bit Windows with Debian's MinGW-w64 (POSIX threads, GCC 12).
+#
+# Qt for this target is the one scripts/windows/build-qt.sh builds; its prefix comes in through
+# CMAKE_PREFIX_PATH and is searched as it stands (not under the MinGW sysroot). Qt's tools (moc,
+# rcc, uic) are the host's: QT_HOST_PATH names Debian's Qt of the same version.
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR x86_64)
+
+set(VELMORA_MINGW_TRIPLE x86_64-w64-mingw32)
+set(CMAKE_C_COMPILER ${VELMORA_MINGW_TRIPLE}-gcc-posix)
+set(CMAKE_CXX_COMPILER ${VELMORA_MINGW_TRIPLE}-g++-posix)
+set(CMAKE_RC_COMPILER ${VELMORA_MINGW_TRIPLE}-windres)
+
+set(CMAKE_FIND_ROOT_PATH /usr/${VELMORA_MINGW_TRIPLE})
+# Programs are the host's; libraries and headers the target's, from the sysroot or from the
+# prefixes named on the command line (Qt, GoogleTest).
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY BOTH)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE BOTH)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE BOTH)
+
+if(NOT DEFINED QT_HOST_PATH)
+  set(QT_HOST_PATH /usr CACHE PATH "Qt of the build machine (moc, rcc, uic)")
+endif()
+if(NOT DEFINED QT_HOST_PATH_CMAKE_DIR)
+  set(QT_HOST_PATH_CMAKE_DIR /usr/lib/x86_64-linux-gnu/cmake CACHE PATH "CMake files of the host's Qt")
+endif()
