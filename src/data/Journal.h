@@ -39,8 +39,7 @@ struct JournalScan {
 
 // What an append did.
 struct JournalAppend {
-    qsizetype recordNumber = 0;  // the new record's position, from 1
-    qsizetype repairedLines = 0; // empty lines added first to complete a damaged last record
+    qsizetype recordNumber = 0; // the new record's position, from 1
 };
 
 // Called once per complete record, with its number (from 1) and its decoded slots; returning
