@@ -76,7 +76,10 @@ startup::Servers WindowRegistry::servers() const {
 }
 
 void WindowRegistry::useServer(startup::Server server) {
-    ensure<start1>().Text1->setText(startup::selectorFor(server));
+    start1& start = ensure<start1>();
+    start.Text1->setText(startup::selectorFor(server));
+    const QString inUse = startup::serverInUseText(server, servers().base(server));
+    start.Text1->setToolTip(inUse);
     if (velmora* pad = find<velmora>())
         pad->showServerInUse(server, servers().base(server));
 }

@@ -96,7 +96,8 @@ public:
     startup::Servers servers() const;
 
     // The other server answered where the selected one gave no answer: the selector names it
-    // from now on, and the order pad's status line says which server is in use.
+    // from now on, and its tooltip and the order pad's submit button say which server is in use
+    // (the pad's status line keeps naming the chosen shop).
     void useServer(startup::Server server);
 
 private:
