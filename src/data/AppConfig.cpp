@@ -1,6 +1,7 @@
 #include "data/AppConfig.h"
 
 #include <QCommandLineParser>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QSettings>
@@ -36,15 +37,56 @@ QString unusableServer(const QString& key, const QString& value, const QString& 
         .arg(value, key, QDir::toNativeSeparators(settingsFile), why, which);
 }
 
+// The program keeps its settings and its data in a folder "velmora" of the user's configuration
+// and data folders (~/.config/velmora/velmora.ini, ~/.local/share/velmora/data). Qt's locations
+// for an application add the organisation's and the application's names, both "velmora", and
+// earlier versions of the program kept their files in those doubled folders
+// (~/.config/velmora/velmora/velmora.ini, ~/.local/share/velmora/velmora/data): where only the
+// earlier file or folder exists, the program goes on using it. Nothing is moved, so no settings
+// or orders are left behind.
+QString currentOrEarlier(const QString& current, const QString& earlier) {
+    if (!QFileInfo::exists(current) && QFileInfo::exists(earlier))
+        return earlier;
+    return current;
+}
+
+#ifdef Q_OS_WIN
+// The roaming profile (%APPDATA%): Qt names it only with the organisation's and the
+// application's folders below it.
+QString roamingProfileFolder() {
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    for (const QString& name : {QCoreApplication::applicationName(), QCoreApplication::organizationName()}) {
+        if (!name.isEmpty() && folder.endsWith(u'/' + name))
+            folder.chop(name.size() + 1);
+    }
+    return folder;
+}
+#endif
+
 } // namespace
 
 QString AppConfig::defaultSettingsFile() {
-    return QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) +
-           QStringLiteral("/velmora.ini");
+#ifdef Q_OS_WIN
+    // Settings roam with the user's profile on Windows.
+    const QString folder = roamingProfileFolder();
+#else
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+#endif
+    return currentOrEarlier(folder + QStringLiteral("/velmora/velmora.ini"),
+                            QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) +
+                                QStringLiteral("/velmora.ini"));
 }
 
 QString AppConfig::defaultDataDir() {
-    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/data");
+    const QString earlier =
+        QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/data");
+#ifdef Q_OS_WIN
+    return earlier;
+#else
+    return currentOrEarlier(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+                                QStringLiteral("/velmora/data"),
+                            earlier);
+#endif
 }
 
 QString AppConfig::usage() {
