@@ -22,8 +22,10 @@
 //
 // The command-line options --data-dir DIR and --settings FILE, and the environment variables
 // VELMORA_DATA_DIR and VELMORA_SETTINGS, override them: an option beats the environment, the
-// environment beats the INI file, the INI file beats the built-in default. The earlier default
-// locations depend on the application and organisation names: set them before calling.
+// environment beats the INI file, the INI file beats the built-in default. A missing file, or one
+// that holds nothing, gives the defaults; a file that cannot be read as settings at all gives a
+// warning and no servers. The earlier default locations depend on the application and
+// organisation names: set them before calling.
 namespace velmora::data {
 
 struct AppConfig {
@@ -47,7 +49,9 @@ struct AppConfig {
 
     // INI values that could not be used, in Hebrew, naming the setting and the file, for the
     // program to show once. A server value that cannot be used leaves that server out; another
-    // value that cannot be used gives way to its default.
+    // value that cannot be used gives way to its default. A settings file that cannot be read as
+    // settings at all (not readable, not INI text, none of the program's keys) is named here too:
+    // then both servers are left out and every other value is its default.
     QStringList warnings;
 
     // What the command line and the environment say, before any file is read.
