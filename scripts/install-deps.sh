@@ -25,6 +25,8 @@ packages=(
   qt6-translations-l10n
   # Qt's SVG icon engine, which draws the program's icon on its windows.
   libqt6svg6
+  # The package test renders the man pages as man does and checks them for warnings.
+  man-db groff-base
 )
 if [ "${1:-}" = "--windows" ]; then
   packages+=(
