@@ -57,8 +57,9 @@ QString currentOrEarlier(const QString& current, const QString& earlier) {
 QString roamingProfileFolder() {
     QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     for (const QString& name : {QCoreApplication::applicationName(), QCoreApplication::organizationName()}) {
-        if (!name.isEmpty() && folder.endsWith(u'/' + name))
-            folder.chop(name.size() + 1);
+        const QString below = QStringLiteral("/") + name;
+        if (!name.isEmpty() && folder.endsWith(below))
+            folder.chop(below.size());
     }
     return folder;
 }
