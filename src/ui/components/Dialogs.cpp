@@ -45,6 +45,7 @@ bool Dialogs::choosePrinter(QWidget* parent, QPrinter& printer) {
         return true;
     }
     QPrintDialog dialog(&printer, parent);
+    dialog.setLayoutDirection(Qt::RightToLeft);
     return dialog.exec() == QDialog::Accepted;
 }
 
