@@ -1,5 +1,8 @@
 #include "data/AppConfig.h"
 
+#include "data/FileIo.h"
+#include "data/MessageText.h"
+
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
@@ -7,6 +10,7 @@
 #include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 
 namespace velmora::data {
 namespace {
@@ -291,21 +295,35 @@ Result<AppConfig> AppConfig::load(const QStringList& arguments, const QProcessEn
 Status AppConfig::save() const {
     if (!QDir().mkpath(QFileInfo(settingsFile).absolutePath()))
         return Status::failure(QStringLiteral(u"לא ניתן ליצור את התיקייה של קובץ ההגדרות %1.")
-                                   .arg(QDir::toNativeSeparators(settingsFile)));
-    QSettings ini(settingsFile, QSettings::IniFormat);
-    ini.setValue(kDataDirKey, dataDir);
-    ini.setValue(kPrimaryKey, primaryServer);
-    ini.setValue(kFallbackKey, fallbackServer);
-    ini.setValue(kViewerKey, viewer);
-    ini.setValue(kTimeoutKey, requestTimeoutMs);
-    ini.setValue(kMaxBodyKey, maxBodyBytes);
-    if (!trustedCertificates.isEmpty())
-        ini.setValue(kTrustedCertificatesKey, trustedCertificates);
-    ini.sync();
-    if (ini.status() != QSettings::NoError)
+                                   .arg(isolatedPath(QDir::toNativeSeparators(settingsFile))));
+    // QSettings knows how to write INI values (quotes, escapes); it writes them into a scratch
+    // file of its own, and the settings file takes those bytes through the one write path, whole
+    // or not at all.
+    QTemporaryDir scratch;
+    if (!scratch.isValid())
         return Status::failure(
-            QStringLiteral(u"לא ניתן לשמור את קובץ ההגדרות %1.").arg(QDir::toNativeSeparators(settingsFile)));
-    return {};
+            QStringLiteral(u"לא ניתן לשמור את קובץ ההגדרות %1: %2")
+                .arg(isolatedPath(QDir::toNativeSeparators(settingsFile)), scratch.errorString()));
+    const QString written = scratch.filePath(QStringLiteral("velmora.ini"));
+    {
+        QSettings ini(written, QSettings::IniFormat);
+        ini.setValue(kDataDirKey, dataDir);
+        ini.setValue(kPrimaryKey, primaryServer);
+        ini.setValue(kFallbackKey, fallbackServer);
+        ini.setValue(kViewerKey, viewer);
+        ini.setValue(kTimeoutKey, requestTimeoutMs);
+        ini.setValue(kMaxBodyKey, maxBodyBytes);
+        if (!trustedCertificates.isEmpty())
+            ini.setValue(kTrustedCertificatesKey, trustedCertificates);
+        ini.sync();
+        if (ini.status() != QSettings::NoError)
+            return Status::failure(QStringLiteral(u"לא ניתן לשמור את קובץ ההגדרות %1.")
+                                       .arg(isolatedPath(QDir::toNativeSeparators(settingsFile))));
+    }
+    const Result<QByteArray> bytes = readFile(written);
+    if (!bytes)
+        return Status::failure(bytes.error());
+    return writeFileAtomic(settingsFile, *bytes);
 }
 
 } // namespace velmora::data

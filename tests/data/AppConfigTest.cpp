@@ -1,4 +1,5 @@
 #include "data/AppConfig.h"
+#include "data/FileIo.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -424,6 +425,21 @@ TEST_F(AppConfigTest, savedConfigurationLoadsBackTheSame) {
     EXPECT_EQ(again.viewer, config.viewer);
     EXPECT_EQ(again.requestTimeoutMs, 1234);
     EXPECT_EQ(again.maxBodyBytes, config.maxBodyBytes);
+
+    // A save that cannot be written whole (a full disk) leaves the file as it was.
+    QFile file(config.settingsFile);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray saved = file.readAll();
+    file.close();
+    config.viewer = QStringLiteral("/opt/other-viewer");
+    {
+        const velmora::data::WriteFailureForTesting fullDisk(QStringLiteral("velmora.ini"), 10);
+        const velmora::Status failed = config.save();
+        ASSERT_FALSE(failed.ok());
+        EXPECT_TRUE(failed.error().contains(QStringLiteral("velmora.ini"))) << failed.error().toStdString();
+    }
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), saved);
 }
 
 } // namespace

@@ -9,16 +9,21 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFont>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextDocument>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ostream>
 #include <string>
 
+using namespace Qt::Literals::StringLiterals;
 using velmora::testing::pressOpen;
 using velmora::testing::whenModalShows;
 using velmora::ui::DialogHooks;
@@ -84,13 +89,104 @@ TEST(DialogHooks, aScopeLeavesNothingBehind) {
     EXPECT_EQ(Dialogs::openFiles(nullptr), QStringList());
 }
 
-// Without hooks the real box comes up: modal, OK only, the program's name as title, right to left.
+// The text a message box's rich text reads as, the isolation marks taken out.
+QString plainOf(const QString& markup) {
+    QTextDocument document;
+    document.setHtml(markup);
+    QString text = document.toPlainText();
+    text.remove(u'\u2066').remove(u'\u2069');
+    return text;
+}
+
+// The pieces of a message that the box isolates, in order.
+QStringList isolatedIn(const QString& markup) {
+    QTextDocument document;
+    document.setHtml(markup);
+    const QString text = document.toPlainText();
+    QStringList pieces;
+    for (qsizetype at = text.indexOf(u'\u2066'); at >= 0; at = text.indexOf(u'\u2066', at + 1))
+        pieces << text.mid(at + 1, text.indexOf(u'\u2069', at) - at - 1);
+    return pieces;
+}
+
+struct MessagePieces {
+    const char* name;
+    QString text;
+    QStringList isolated;
+};
+
+void PrintTo(const MessagePieces& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class MessageMarkup : public ::testing::TestWithParam<MessagePieces> {};
+
+// Paths, addresses and file names read whole, left to right, whatever the Hebrew around them;
+// the text itself stays as it was.
+TEST_P(MessageMarkup, isolatesPathsAndAddressesAndKeepsTheText) {
+    // Wide enough for every line: the text comes back as it was.
+    const QString markup = Dialogs::messageMarkup(GetParam().text, QFontMetrics(QFont()), 100000);
+    EXPECT_EQ(isolatedIn(markup), GetParam().isolated) << markup.toStdString();
+    QString expected = GetParam().text;
+    expected.remove(u'\u2066').remove(u'\u2069');
+    EXPECT_EQ(plainOf(markup), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Messages, MessageMarkup,
+    ::testing::Values(
+        MessagePieces{"folder",
+                      u"לא ניתן לכתוב בתיקייה /home/user/.local/share/velmora/data: Permission denied"_s,
+                      {"/home/user/.local/share/velmora/data"}},
+        MessagePieces{
+            "addresses",
+            u"השרת הראשי \u2066http://127.0.0.1:8080\u2069: אין קשר עם השרת (http://127.0.0.1:8080/in1.html)"_s,
+            {"http://127.0.0.1:8080", "http://127.0.0.1:8080/in1.html"}},
+        MessagePieces{"file_name", u"לא ניתן לכתוב את הקובץ vl1.html: הדיסק מלא"_s, {"vl1.html"}},
+        MessagePieces{
+            "windows_path", u"מסמך ההזמנה נמצא בקובץ C:\\velmora\\vl1.html."_s, {"C:\\velmora\\vl1.html"}},
+        MessagePieces{
+            "e_mail", u"הכתובת של מכון ההעתקות: tzafon@tzafon-print.co.il"_s, {"tzafon@tzafon-print.co.il"}},
+        MessagePieces{"several_lines",
+                      u"Problems of Internet!!!\nשרת הגיבוי 10.0.0.2:8081: timeout"_s,
+                      {"10.0.0.2:8081"}},
+        MessagePieces{"hebrew_only", u"לא נקבא מכונ העתקות!"_s, {}},
+        MessagePieces{"latin_words", u"Problems of Internet!!!"_s, {}},
+        MessagePieces{"doubled_blank", u"מספר של  דפוס הצפון kod042"_s, {}}),
+    [](const auto& tc) { return std::string(tc.param.name); });
+
+// A long path in a message stays on one line: the lines break between words, never at a slash
+// in the middle of the path, while the Hebrew around it wraps.
+TEST(MessageMarkup, aLongPathIsNeverBrokenOverTwoLines) {
+    const QString path = QStringLiteral("/home/office-user/.local/share/velmora/data/archive/000042.html");
+    const QString text = u"לא ניתן לכתוב את מסמך ההזמנה כפי שנשלח בקובץ "_s + path +
+                         u" כי אין די מקום פנוי בדיסק של תיקיית הנתונים, ולכן יש לפנות מקום ולנסות שוב."_s;
+    const QFontMetrics metrics{QFont()};
+    for (const int width : {150, 300, 460}) {
+        SCOPED_TRACE(width);
+        const QStringList lines = plainOf(Dialogs::messageMarkup(text, metrics, width)).split(u'\n');
+        EXPECT_GT(lines.size(), 1) << "the sentence wraps";
+        EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                                [&](const QString& line) { return line.contains(path); }),
+                  1)
+            << "the path stands whole on one line: " << lines.join(u'|').toStdString();
+        for (const QString& line : lines) {
+            if (!line.contains(path)) {
+                EXPECT_LE(metrics.horizontalAdvance(line), width) << line.toStdString();
+            }
+        }
+    }
+}
+
+// Without hooks the real box comes up: modal, OK only, the program's name as title, right to left;
+// its text can be selected and copied.
 TEST(Dialogs, theMessageBoxIsModalWithOkOnlyAndRightToLeft) {
     const QString text = QString::fromUtf8("[אין קשר]טעות! תלחץ עוד פעם!");
     bool seen = false;
     whenModalShows<QMessageBox>([&](QMessageBox* box) {
         seen = true;
-        EXPECT_EQ(box->text(), text);
+        EXPECT_EQ(plainOf(box->text()), text);
+        EXPECT_TRUE(box->textInteractionFlags() & Qt::TextSelectableByMouse);
         EXPECT_EQ(box->windowTitle(), "Velmora");
         EXPECT_EQ(box->layoutDirection(), Qt::RightToLeft);
         EXPECT_EQ(box->standardButtons(), QMessageBox::Ok);

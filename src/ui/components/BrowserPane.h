@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/MailProgram.h"
 #include "ui/components/MailLinkPage.h"
 
 #include <QFont>
@@ -31,12 +32,16 @@ public:
     // Replaces the mail program (tests).
     void setMailHandler(MailLinkPage::MailHandler handler);
 
+    // The message a mailto: address stands for: its address, subject and body.
+    static platform::MailMessage mailMessageFor(const QUrl& url);
+
     // The URL an address stands for: web addresses as they are, everything else as a local file
     // path (a relative path taken from the program's current directory).
     static QUrl urlFor(const QString& address);
 
 private:
     MailLinkPage* m_page;
+    platform::MailProgram* m_mail;
     QUrl m_lastNavigated;
 };
 
