@@ -3,6 +3,7 @@
 #include "data/Cp1255.h"
 #include "data/Numbers.h"
 #include "history/JournalSearch.h"
+#include "history/OrderDate.h"
 #include "history/PreviousOrder.h"
 #include "history/Reshow.h"
 #include "order/OrderSubmitter.h"
@@ -208,7 +209,10 @@ void tavla::Command3_Click() {
 }
 
 void tavla::Command4_Click() {
-    sortBy(2);
+    // By the day each date names, newest first like the other sorts; a date that names no day
+    // goes to the end.
+    MSFlexGrid1->setCol(2);
+    MSFlexGrid1->sortByKey(FlexGrid::SortDescending, history::orderDay);
 }
 
 void tavla::Command5_Click() {
