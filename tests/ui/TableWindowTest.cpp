@@ -11,8 +11,11 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QHeaderView>
+#include <QHelpEvent>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
@@ -127,6 +130,19 @@ TEST_F(TableWindow, theDateSortPutsTheNewestOrderFirst) {
         EXPECT_EQ(column(6), (QStringList{" 4", " 1", " 2", " 3", " 5"})) << "whole rows move";
         EXPECT_EQ(table->MSFlexGrid1->Col(), 2);
     }
+}
+
+// A shop's entry is longer than its column: pointing at the cell shows the whole entry.
+TEST_F(TableWindow, theShopCellShowsTheWholeEntryAsItsTooltip) {
+    FlexGrid* grid = table->MSFlexGrid1;
+    ASSERT_EQ(grid->TextMatrix(1, 3), kLongShop);
+    ASSERT_GT(grid->fontMetrics().horizontalAdvance(kLongShop), grid->columnWidth(3)) << "the entry is cut";
+    const QPoint at = cellCentre(1, 3);
+    QHelpEvent help(QEvent::ToolTip, at, grid->viewport()->mapToGlobal(at));
+    QCoreApplication::sendEvent(grid->viewport(), &help);
+    EXPECT_TRUE(QTest::qWaitFor([] { return QToolTip::isVisible(); }, 2000));
+    EXPECT_EQ(QToolTip::text(), kLongShop);
+    QToolTip::hideText();
 }
 
 } // namespace

@@ -46,6 +46,7 @@ hipus::hipus(WindowRegistry& registry, QWidget* parent)
     Label1 = control<QLabel>(this, "Label1");
     Texth1 = control<QLineEdit>(this, "Texth1");
     Command1 = control<CaptionButton>(this, "Command1");
+    Comboh->setKeepsShopCode(true);
     Inet1 = registry.makeTransfer(this);
     m_templateRequest = new history::ShopTemplateRequest(*Inet1, registry.dataDir(), this);
     setTabChain(this, {"Comboh", "Commandh", "Texth1", "Command1"});

@@ -62,9 +62,11 @@ tavla::tavla(WindowRegistry& registry, QWidget* parent)
     setTabChain(this, {"Commandt1", "MSFlexGrid1", "Command1", "Command2", "Command3", "Command4", "Command5",
                        "Command7", "Command6"});
 
-    // Seven columns; the searches fill the heading row and append one row per order.
+    // Seven columns; the searches fill the heading row and append one row per order. A shop's
+    // entry is longer than its column: the cell shows the whole entry as its tooltip.
     MSFlexGrid1->setCols(7);
     MSFlexGrid1->setRows(1);
+    MSFlexGrid1->setColToolTip(3, true);
 
     connect(Commandt1, &QPushButton::clicked, this, &tavla::Commandt1_Click);
     connect(Command1, &QPushButton::clicked, this, &tavla::Command1_Click);

@@ -161,6 +161,8 @@ velmora::velmora(WindowRegistry& registry, QWidget* parent)
     QPalette status = Text23->palette();
     status.setColor(QPalette::Text, QColor(0xFF, 0x00, 0x00));
     Text23->setPalette(status);
+    // A shop's entry is often longer than the box: the box keeps the shop's code in sight.
+    Combo3->setKeepsShopCode(true);
 
     setTabChain(this,
                 {"text1",     "Text2",     "Combo1",      "Combo2",    "Combo3",    "Text4",     "Text3",
