@@ -152,6 +152,10 @@ void buildControls(QWidget* window, std::span<const ControlDef> table) {
         keepCaptionInSight(window, label);
 }
 
+void pressOnEnter(QLineEdit* box, QAbstractButton* button) {
+    QObject::connect(box, &QLineEdit::returnPressed, button, &QAbstractButton::click, Qt::QueuedConnection);
+}
+
 QWidget* controlNamed(const QWidget* window, const char* name) {
     return window->findChild<QWidget*>(QString::fromLatin1(name), Qt::FindDirectChildrenOnly);
 }

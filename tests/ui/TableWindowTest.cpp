@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -130,6 +131,66 @@ TEST_F(TableWindow, theDateSortPutsTheNewestOrderFirst) {
         EXPECT_EQ(column(6), (QStringList{" 4", " 1", " 2", " 3", " 5"})) << "whole rows move";
         EXPECT_EQ(table->MSFlexGrid1->Col(), 2);
     }
+}
+
+// Enter or a double click on an order's row shows that order, as "Show, print and save" does.
+struct ShowCase {
+    std::string name;
+    std::function<void(FlexGrid*, QPoint)> act; // on the grid, at the centre of row 3's cell
+};
+
+void PrintTo(const ShowCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ShowFromTheRow : public TableWindow, public ::testing::WithParamInterface<ShowCase> {};
+
+TEST_P(ShowFromTheRow, showsTheOrderOfTheRow) {
+    FlexGrid* grid = table->MSFlexGrid1;
+    QTest::mouseClick(table->Command4, Qt::LeftButton); // 4, 1, 2, 3, 5: row 3 is order « 502»
+    GetParam().act(grid, cellCentre(3, 2));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return viewerStarts > 0; }, 5000));
+    EXPECT_EQ(viewerStarts, 1);
+    EXPECT_TRUE(DialogHooks::shownMessages().isEmpty())
+        << DialogHooks::shownMessages().join(u'\n').toStdString();
+    EXPECT_TRUE(document().contains("\r\n 502\r\n")) << document().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, ShowFromTheRow,
+    ::testing::Values(ShowCase{"enter",
+                               [](FlexGrid* grid, QPoint at) {
+                                   QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
+                                   QTest::keyClick(grid, Qt::Key_Return);
+                               }},
+                      ShowCase{"keypadEnter",
+                               [](FlexGrid* grid, QPoint at) {
+                                   QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
+                                   QTest::keyClick(grid, Qt::Key_Enter, Qt::KeypadModifier);
+                               }},
+                      ShowCase{"doubleClick",
+                               [](FlexGrid* grid, QPoint at) {
+                                   // The first click of the two, then the second.
+                                   QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
+                                   QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, at);
+                               }}),
+    [](const auto& tc) { return tc.param.name; });
+
+// Enter before a row is chosen and a double click on the heading row show nothing and say nothing.
+TEST_F(TableWindow, theHeadingRowShowsNothing) {
+    FlexGrid* grid = table->MSFlexGrid1;
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_Return);
+    QHeaderView* heading = grid->horizontalHeader();
+    QTest::mouseClick(heading->viewport(), Qt::LeftButton, {},
+                      QPoint(heading->sectionViewportPosition(2) + 5, heading->height() / 2));
+    QTest::mouseDClick(heading->viewport(), Qt::LeftButton, {},
+                       QPoint(heading->sectionViewportPosition(2) + 5, heading->height() / 2));
+    QTest::qWait(50);
+    EXPECT_EQ(viewerStarts, 0);
+    EXPECT_TRUE(DialogHooks::shownMessages().isEmpty())
+        << DialogHooks::shownMessages().join(u'\n').toStdString();
+    EXPECT_EQ(grid->Row(), 0);
 }
 
 // A shop's entry is longer than its column: pointing at the cell shows the whole entry.

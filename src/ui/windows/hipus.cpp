@@ -52,6 +52,9 @@ hipus::hipus(WindowRegistry& registry, QWidget* parent)
     setTabChain(this, {"Comboh", "Commandh", "Texth1", "Command1"});
 
     connect(Commandh, &QPushButton::clicked, this, &hipus::Commandh_Click);
+    // Enter in the type-ahead box or in the list's edit line searches, as "לבחור" does.
+    pressOnEnter(Texth1, Commandh);
+    pressOnEnter(Comboh->lineEdit(), Commandh);
     connect(Command1, &QPushButton::clicked, this, &hipus::Command1_Click);
     connect(Texth1, &QLineEdit::textChanged, this, &hipus::Texth1_Change);
     connect(Inet1, &platform::Inet::StateChanged, this, &hipus::Inet1_StateChanged);

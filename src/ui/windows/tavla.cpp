@@ -76,6 +76,11 @@ tavla::tavla(WindowRegistry& registry, QWidget* parent)
     connect(Command5, &QPushButton::clicked, this, &tavla::Command5_Click);
     connect(Command6, &QPushButton::clicked, this, &tavla::Command6_Click);
     connect(Command7, &QPushButton::clicked, this, &tavla::Command7_Click);
+    // Enter or a double click on an order's row shows it, as "Show, print and save" does. The
+    // button is pressed once the key or the click has been handled, so the grid is not in the
+    // middle of its own event while the order is shown (and while a message box waits).
+    connect(MSFlexGrid1, &FlexGrid::KeyEnter, Commandt1, &QAbstractButton::click, Qt::QueuedConnection);
+    connect(MSFlexGrid1, &FlexGrid::DblClick, Commandt1, &QAbstractButton::click, Qt::QueuedConnection);
 }
 
 void tavla::prepareTable() {
