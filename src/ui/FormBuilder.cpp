@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QTableWidget>
 
 #include <algorithm>
 
@@ -46,6 +47,8 @@ QWidget* makeControl(Kind kind, QWidget* window) {
     }
     case Kind::Grid:
         return new FlexGrid(window);
+    case Kind::Table:
+        return new QTableWidget(window);
     }
     return new QWidget(window);
 }

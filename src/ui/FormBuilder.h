@@ -28,6 +28,7 @@ enum class Kind {
     PictureButton, // a small picture above the caption
     Browser,       // embedded web page
     Grid,
+    Table, // rows of text cells, sorted by a click on a column's heading
 };
 
 struct FontSpec {

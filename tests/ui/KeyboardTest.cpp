@@ -10,6 +10,7 @@
 #include "ui/windows/hipus1.h"
 #include "ui/windows/hipus2.h"
 #include "ui/windows/ktovot.h"
+#include "ui/windows/meida.h"
 #include "ui/windows/mismach.h"
 #include "ui/windows/start1.h"
 #include "ui/windows/tavla.h"
@@ -83,6 +84,12 @@ INSTANTIATE_TEST_SUITE_P(
                    [](ui::WindowRegistry& r) -> QWidget* {
                        r.ensure<ui::velmora>().Command13_Click();
                        return r.find<ui::ktovot>();
+                   },
+                   true},
+        EscapeCase{"meida",
+                   [](ui::WindowRegistry& r) -> QWidget* {
+                       r.ensure<ui::velmora>().Command3_Click();
+                       return r.find<ui::meida>();
                    },
                    true},
         EscapeCase{"Help",

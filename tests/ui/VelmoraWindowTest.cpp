@@ -322,13 +322,6 @@ TEST_F(VelmoraWindow, browseTakesATypedNameOfAFileThatDoesNotExist) {
     EXPECT_EQ(pad.Text7->text(), "NEW1.PLT");
 }
 
-TEST_F(VelmoraWindow, printShopInformationShowsTheChosenShopsDetails) {
-    auto& pad = openPad();
-    pad.Command3->click();
-    ASSERT_EQ(DialogHooks::shownMessages().size(), 1);
-    EXPECT_TRUE(DialogHooks::shownMessages().first().contains("Tel 03-1111111"));
-}
-
 // A shop's entry longer than the print-shop list: the closed list shows the start of the name
 // and the code inside the box, the drop-down every entry whole, the tooltip the whole entry.
 TEST_F(VelmoraWindow, aLongShopEntryKeepsItsNameAndCodeInSight) {
