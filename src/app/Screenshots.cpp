@@ -10,6 +10,7 @@
 #include "ui/windows/hipus1.h"
 #include "ui/windows/hipus2.h"
 #include "ui/windows/ktovot.h"
+#include "ui/windows/meida.h"
 #include "ui/windows/mismach.h"
 #include "ui/windows/start1.h"
 #include "ui/windows/tavla.h"
@@ -115,6 +116,13 @@ int takeScreenshots(ui::WindowRegistry& registry, const QString& directory) {
              registry.ensure<ui::velmora>().Command13_Click();
              return static_cast<QWidget*>(registry.find<ui::ktovot>());
          }},
+        // Information on print shops, as the order pad's button opens it: every shop of the
+        // directory in a table.
+        {QStringLiteral("meida"),
+         [&] {
+             registry.ensure<ui::velmora>().Command3_Click();
+             return static_cast<QWidget*>(registry.find<ui::meida>());
+         }},
         {QStringLiteral("Help"),
          [&] {
              registry.showHelp(registry.helpPage(1));
@@ -125,6 +133,11 @@ int takeScreenshots(ui::WindowRegistry& registry, const QString& directory) {
     int failures = 0;
     for (const auto& [name, open] : windows) {
         QWidget* window = open();
+        if (!window) {
+            std::fprintf(stderr, "velmora: the window %s did not open\n", qPrintable(name));
+            ++failures;
+            continue;
+        }
         waitUntilSettled(window, 8000);
         const QString file = QDir(directory).filePath(name + QStringLiteral(".png"));
         if (!window->grab().save(file)) {

@@ -7,7 +7,9 @@
 #include "ui/windows/start1.h"
 #include "ui/windows/velmora.h"
 
+#include <QKeySequence>
 #include <QLineEdit>
+#include <QShortcut>
 
 namespace velmora::ui {
 
@@ -33,6 +35,12 @@ void WindowRegistry::adopt(const QMetaObject* type, QWidget* window) {
     // A closed window is destroyed; the QPointer then reads null and the next use recreates it.
     window->setAttribute(Qt::WA_DeleteOnClose);
     m_windows.insert(type, window);
+    // Esc closes the windows around the order pad. The order pad holds an order being written and
+    // the start window the run's server choice: those two close only when the user means it.
+    if (type != &velmora::staticMetaObject && type != &start1::staticMetaObject) {
+        auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), window);
+        connect(escape, &QShortcut::activated, window, &QWidget::close);
+    }
 }
 
 void WindowRegistry::bringForward(QWidget* window) {

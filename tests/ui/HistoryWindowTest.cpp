@@ -375,11 +375,11 @@ INSTANTIATE_TEST_SUITE_P(Table, SortThenReshow,
                                       [](ui::tavla& window) -> QAbstractButton* { return window.Command3; },
                                       1,
                                       {2, 3, 1, 5, 4, 7, 6}},
-                             // Dates as text: the day first.
+                             // By the day each date names, newest first.
                              SortCase{"byDate",
                                       [](ui::tavla& window) -> QAbstractButton* { return window.Command4; },
                                       2,
-                                      {6, 2, 5, 3, 7, 1, 4}},
+                                      {5, 1, 6, 3, 7, 4, 2}},
                              // Hebrew after Latin; equal projects keep their order.
                              SortCase{"byProject",
                                       [](ui::tavla& window) -> QAbstractButton* { return window.Command1; },

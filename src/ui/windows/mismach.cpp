@@ -6,9 +6,11 @@
 #include "ui/components/Dialogs.h"
 
 #include <QDir>
+#include <QKeySequence>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPrinter>
+#include <QShortcut>
 #include <QStandardPaths>
 #include <QWebEngineSettings>
 
@@ -38,6 +40,17 @@ mismach::mismach(WindowRegistry&, QWidget* parent)
     Command1 = control<CaptionButton>(this, "Command1");
     Command2 = control<CaptionButton>(this, "Command2");
     setTabChain(this, {"WebBrowser1", "Command1", "Command2"});
+    // A page of a print shop's form is an A4 sheet: the window may be made larger, up to the whole
+    // screen, and the page grows with it (resizeEvent). Smaller than this, the buttons would
+    // cover the page.
+    m_designSize = size();
+    m_designPane = WebBrowser1->geometry();
+    m_designButtonsTop = Command1->y();
+    setMinimumSize(twips(5400), twips(4200));
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    // Ctrl+P prints, as in every program that shows a document.
+    auto* print = new QShortcut(QKeySequence::Print, this);
+    connect(print, &QShortcut::activated, this, &mismach::Command1_Click);
     // The captions are Hebrew sentences: "כ-PDF" reads at the left end of its caption.
     for (CaptionButton* button : {Command1, Command2})
         button->setLayoutDirection(Qt::RightToLeft);
@@ -66,6 +79,16 @@ mismach::mismach(WindowRegistry&, QWidget* parent)
 // The view goes before the printer it may still be printing to.
 mismach::~mismach() {
     delete WebBrowser1;
+}
+
+void mismach::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    // The page takes every pixel the window gains or loses; the buttons keep their place at the
+    // bottom left corner.
+    const QSize change = size() - m_designSize;
+    WebBrowser1->setGeometry(m_designPane.adjusted(0, 0, change.width(), change.height()));
+    for (CaptionButton* button : {Command1, Command2})
+        button->move(button->x(), m_designButtonsTop + change.height());
 }
 
 QString mismach::titleFor(const QString& orderNumber) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QRect>
+#include <QSize>
 #include <QString>
 #include <QWidget>
 
@@ -17,6 +19,7 @@ class WindowRegistry;
 // settings name no viewer of their own, the submitted order's, a re-shown one's or a document
 // as sent. Its title names the order. Print goes through the system's print dialog; Save as PDF
 // asks for a file and prints the page into it, A4 portrait, text kept as text with its fonts.
+// Ctrl+P prints too. The window can be resized and maximised; the page fills what it gains.
 class mismach : public QWidget {
     Q_OBJECT
 public:
@@ -36,6 +39,9 @@ public:
     void Command1_Click(); // the print dialog, then the page to the printer chosen
     void Command2_Click(); // the save dialog, then the page as PDF into the file chosen
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     void WebBrowser1_PrintFinished(bool ok);
     void WebBrowser1_PdfPrintingFinished(const QString& file, bool ok);
@@ -46,6 +52,9 @@ private:
     bool m_printing = false;
     bool m_saving = false;
     QString m_orderNumber;
+    QSize m_designSize; // the window and its page as designed, which a resize grows
+    QRect m_designPane;
+    int m_designButtonsTop = 0;
 };
 
 } // namespace velmora::ui

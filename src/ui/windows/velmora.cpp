@@ -11,6 +11,7 @@
 #include "startup/ServerFailover.h"
 #include "tools/EmailPage.h"
 #include "tools/ListNarrowing.h"
+#include "tools/ShopDirectory.h"
 #include "ui/CaptionButton.h"
 #include "ui/FormBuilder.h"
 #include "ui/WindowRegistry.h"
@@ -21,6 +22,7 @@
 #include "ui/windows/hipus1.h"
 #include "ui/windows/hipus2.h"
 #include "ui/windows/ktovot.h"
+#include "ui/windows/meida.h"
 
 #include <QDate>
 #include <QGuiApplication>
@@ -164,6 +166,8 @@ velmora::velmora(WindowRegistry& registry, QWidget* parent)
     QPalette status = Text23->palette();
     status.setColor(QPalette::Text, QColor(0xFF, 0x00, 0x00));
     Text23->setPalette(status);
+    // A shop's entry is often longer than the box: the box keeps the shop's code in sight.
+    Combo3->setKeepsShopCode(true);
 
     setTabChain(this,
                 {"text1",     "Text2",     "Combo1",      "Combo2",    "Combo3",    "Text4",     "Text3",
@@ -566,17 +570,15 @@ void velmora::Command11_Click() {
 }
 
 void velmora::Command3_Click() {
-    // "Information on print shops": the chosen shop's line of the directory details (address,
-    // fax, telephone, e-mail as the directory gives them).
-    const QString entry = Combo3->Text();
-    const Result<QByteArray> details = data::readFile(m_registry.dataDir().file(data::files::kShopDetails));
-    const std::optional<QByteArray> shop =
-        details ? tools::findShopEntry(data::toCp1255(entry), *details) : std::nullopt;
-    if (entry.isEmpty() || !shop) {
-        Dialogs::message(this, QStringLiteral(u"אין פרטים על מכון ההעתקות \"%1\".").arg(entry));
+    // "Information on print shops": every shop of the directory, in a table of its own, read
+    // afresh at each press (a start step may have downloaded a new directory since).
+    const Result<tools::ShopDirectory> directory = tools::readShopDirectory(m_registry.dataDir());
+    if (!directory) {
+        Dialogs::message(this, directory.error());
         return;
     }
-    Dialogs::message(this, entry + u'\n' + data::fromCp1255(*shop));
+    m_registry.ensure<meida>().showDirectory(*directory);
+    m_registry.open<meida>();
 }
 
 void velmora::browse(int row) {
