@@ -37,10 +37,12 @@ options=(
   -DFEATURE_dbus=OFF
   # Debian's source lacks the Wacom tablet headers.
   -DFEATURE_tabletevent=OFF
+  # Nothing of the build machine's graphics stack belongs in a Windows Qt.
+  -DFEATURE_vulkan=OFF
+  # Smaller libraries, and quicker to compile than -O3.
+  -DFEATURE_optimize_size=ON
   # HTTPS through Windows' own TLS (Schannel); no OpenSSL for Windows here.
   -DFEATURE_openssl=OFF
-  -DCMAKE_C_FLAGS_RELEASE=-O2
-  -DCMAKE_CXX_FLAGS_RELEASE=-O2
 )
 key="$(printf '%s\n' "${options[@]}" "$(cat "$root/cmake/mingw-w64-x86_64.cmake")" | sha256sum | cut -c1-12)"
 prefix="$cache/qt-$qt_version-mingw64-$key"

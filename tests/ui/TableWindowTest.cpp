@@ -153,7 +153,7 @@ TEST_P(ShowFromTheRow, showsTheOrderOfTheRow) {
     EXPECT_EQ(viewerStarts, 1);
     EXPECT_TRUE(DialogHooks::shownMessages().isEmpty())
         << DialogHooks::shownMessages().join(u'\n').toStdString();
-    EXPECT_TRUE(document().contains("\r\n 502\r\n")) << document().toStdString();
+    EXPECT_TRUE(document().contains("\r\n&#x2068; 502&#x2069;\r\n")) << document().toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(
