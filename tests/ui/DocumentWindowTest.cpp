@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <functional>
 #include <ostream>
@@ -160,12 +162,19 @@ TEST_F(DocumentWindow, savesThePageAsPdfWithTheHebrewInReadingOrder) {
     ASSERT_TRUE(loaded(*window));
     const QString pdf = pdfPath(u"הזמנה 4201.pdf"_s);
     velmora::ui::DialogHooks::setNextFiles({pdf});
-    QSignalSpy finished(window->WebBrowser1, &QWebEngineView::pdfPrintingFinished);
+    QSignalSpy finished(window->WebBrowser1, &velmora::ui::BrowserPane::pdfSaved);
 
     QTest::mouseClick(window->Command2, Qt::LeftButton);
 
     ASSERT_TRUE(finished.wait(60000));
-    EXPECT_EQ(finished.first(), QVariantList({pdf, true}));
+    EXPECT_EQ(finished.first().first(), pdf);
+    EXPECT_TRUE(finished.first().at(1).value<::velmora::Status>().ok());
+    // The permissions of any file the user creates (the umask), not readable by its owner only.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    struct stat saved {};
+    ASSERT_EQ(::stat(QFile::encodeName(pdf).constData(), &saved), 0);
+    EXPECT_EQ(saved.st_mode & 0777, 0666 & ~mask) << std::oct << (saved.st_mode & 0777);
     EXPECT_TRUE(messages().isEmpty()) << messages().join(u'\n').toStdString();
     EXPECT_EQ(velmora::ui::DialogHooks::shownFileDialogs(), QStringList{"PDF (*.pdf)"});
 

@@ -1,5 +1,6 @@
 #include "ui/components/BrowserPane.h"
 
+#include "data/FileIo.h"
 #include "platform/TlsTrust.h"
 #include "ui/components/Dialogs.h"
 
@@ -75,6 +76,19 @@ platform::MailMessage BrowserPane::mailMessageFor(const QUrl& url) {
     message.subject = query.queryItemValue(QStringLiteral("subject"), QUrl::FullyDecoded);
     message.body = query.queryItemValue(QStringLiteral("body"), QUrl::FullyDecoded);
     return message;
+}
+
+void BrowserPane::savePdf(const QString& file, const QPageLayout& layout) {
+    // The web engine hands the PDF over as bytes; the data layer writes them (the engine's own
+    // file would be readable by its owner only).
+    page()->printToPdf(
+        [this, file](const QByteArray& pdf) {
+            const Status written =
+                pdf.isEmpty() ? Status::failure(QStringLiteral(u"מנוע הדפדפן לא הפיק את קובץ ה-PDF."))
+                              : data::writeFileAtomic(file, pdf);
+            emit pdfSaved(file, written);
+        },
+        layout);
 }
 
 void BrowserPane::setMailHandler(MailLinkPage::MailHandler handler) {

@@ -1,5 +1,7 @@
 #include "ui/windows/mismach.h"
 
+#include "data/MessageText.h"
+
 #include "ui/CaptionButton.h"
 #include "ui/FormBuilder.h"
 #include "ui/components/BrowserPane.h"
@@ -64,8 +66,7 @@ mismach::mismach(WindowRegistry&, QWidget* parent)
     // A page that asks to be printed (window.print()) gets the same print dialog.
     connect(WebBrowser1, &QWebEngineView::printRequested, this, &mismach::Command1_Click);
     connect(WebBrowser1, &QWebEngineView::printFinished, this, &mismach::WebBrowser1_PrintFinished);
-    connect(WebBrowser1, &QWebEngineView::pdfPrintingFinished, this,
-            &mismach::WebBrowser1_PdfPrintingFinished);
+    connect(WebBrowser1, &BrowserPane::pdfSaved, this, &mismach::WebBrowser1_PdfSaved);
     connect(WebBrowser1, &QWebEngineView::loadStarted, this, [this] {
         m_loading = true;
         updateButtons();
@@ -148,16 +149,15 @@ void mismach::Command2_Click() {
         return;
     m_saving = true;
     updateButtons();
-    WebBrowser1->printToPdf(file, pageLayout());
+    WebBrowser1->savePdf(file, pageLayout());
 }
 
-void mismach::WebBrowser1_PdfPrintingFinished(const QString& file, bool ok) {
+void mismach::WebBrowser1_PdfSaved(const QString& file, const Status& outcome) {
     m_saving = false;
     updateButtons();
-    if (!ok)
-        Dialogs::message(
-            this,
-            QStringLiteral(u"לא ניתן לשמור את מסמך ההזמנה בקובץ %1.").arg(QDir::toNativeSeparators(file)));
+    if (!outcome)
+        Dialogs::message(this, QStringLiteral(u"לא ניתן לשמור את מסמך ההזמנה בקובץ %1.\n%2")
+                                   .arg(data::isolatedPath(QDir::toNativeSeparators(file)), outcome.error()));
 }
 
 } // namespace velmora::ui

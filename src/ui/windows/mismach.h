@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/Result.h"
+
 #include <QRect>
 #include <QSize>
 #include <QString>
@@ -44,7 +46,7 @@ protected:
 
 private:
     void WebBrowser1_PrintFinished(bool ok);
-    void WebBrowser1_PdfPrintingFinished(const QString& file, bool ok);
+    void WebBrowser1_PdfSaved(const QString& file, const Status& outcome);
     void updateButtons();
 
     std::unique_ptr<QPrinter> m_printer; // the printer of the print job under way
