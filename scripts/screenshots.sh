@@ -48,6 +48,11 @@ orders = [
 with open(sys.argv[1], "wb") as journal:
     for number, date, account, project, shop in orders:
         slots = [number, date, account, project, shop, "Office"] + [""] * 32
+        # File names that a page of either direction used to scramble: the document shows them
+        # as typed.
+        for slot, text in ((13, "01-plan.plt ; 2024_A1.PLT"), (14, "2"), (15, "(2) site.plt"), (16, "1"),
+                           (17, "קומה 1.plt"), (18, "3"), (33, "עתקות ציבוניות")):
+            slots[slot - 1] = text
         for text in slots:
             journal.write("".join(f"{b:<3d}" for b in text.encode("cp1255")).encode() + b"\r\n")
 PY

@@ -3,8 +3,10 @@
 #include "ui/WindowRegistry.h"
 #include "ui/components/BrowserPane.h"
 #include "ui/components/DialogHooks.h"
+#include "ui/components/Dialogs.h"
 #include "ui/components/EditCombo.h"
 #include "ui/components/FlexGrid.h"
+#include "ui/components/MessageBox.h"
 #include "ui/windows/Help.h"
 #include "ui/windows/hipus.h"
 #include "ui/windows/hipus1.h"
@@ -26,6 +28,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -122,6 +125,20 @@ int takeScreenshots(ui::WindowRegistry& registry, const QString& directory) {
          [&] {
              registry.ensure<ui::velmora>().Command3_Click();
              return static_cast<QWidget*>(registry.find<ui::meida>());
+         }},
+        // A message with a path and a server's address in it, as the user reads it: each reads
+        // whole and left to right inside the Hebrew, on one line.
+        {QStringLiteral("message"),
+         [&]() -> QWidget* {
+             static std::unique_ptr<ui::MessageBox> box;
+             box = ui::Dialogs::messageBox(
+                 nullptr,
+                 QStringLiteral(
+                     u"לא ניתן לשמור את מסמך ההזמנה בקובץ %1: אין די מקום פנוי בדיסק.\n"
+                     u"השרת הראשי http://orders.example.com:8080: אין קשר עם השרת (Connection refused).")
+                     .arg(registry.dataDir().file(QStringLiteral("archive/000042.html"))));
+             box->show();
+             return box.get();
          }},
         {QStringLiteral("Help"),
          [&] {

@@ -1,21 +1,24 @@
 #include "ui/components/Dialogs.h"
 #include "ui/components/DialogHooks.h"
 #include "ui/components/FileDialog.h"
+#include "ui/components/MessageBox.h"
 
 #include "ModalDialogs.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFont>
 #include <QFontMetrics>
 #include <QLabel>
-#include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextDocument>
+#include <QTextLayout>
 
 #include <gtest/gtest.h>
 
@@ -29,6 +32,7 @@ using velmora::testing::whenModalShows;
 using velmora::ui::DialogHooks;
 using velmora::ui::Dialogs;
 using velmora::ui::FileDialog;
+using velmora::ui::MessageBox;
 
 inline void PrintTo(const QString& text, std::ostream* os) {
     *os << '"' << text.toStdString() << '"';
@@ -178,19 +182,55 @@ TEST(MessageMarkup, aLongPathIsNeverBrokenOverTwoLines) {
     }
 }
 
+// Every line of a message reads in the direction of its first letter outside the paths and
+// addresses: a Hebrew line that begins with a path is still a right-to-left line.
+TEST(MessageMarkup, eachLineReadsInTheDirectionOfItsFirstLetter) {
+    const QString text = u"Problems of Internet!!!\n"
+                         u"\u2066/home/user/data\u2069: אין די מקום פנוי בדיסק.\n"
+                         u"השרת הראשי http://127.0.0.1:8080: Connection refused"_s;
+    QTextDocument document;
+    document.setHtml(Dialogs::messageMarkup(text, QFontMetrics(QFont()), 100000));
+    QList<Qt::LayoutDirection> directions;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
+        directions << block.textDirection();
+    EXPECT_EQ(directions, (QList<Qt::LayoutDirection>{Qt::LeftToRight, Qt::RightToLeft, Qt::RightToLeft}));
+}
+
+// Laid out, a path in a Hebrew sentence reads left to right, its characters one after the other,
+// and stands where the sentence puts it: to the left of the Hebrew word before it.
+TEST(MessageMarkup, aPathReadsLeftToRightInsideARightToLeftLine) {
+    const QString path = QStringLiteral("/home/user/data/vl1.html");
+    QTextDocument document;
+    document.setHtml(Dialogs::messageMarkup(u"לא ניתן לכתוב את הקובץ "_s + path + u": הדיסק מלא."_s,
+                                            QFontMetrics(QFont()), 100000));
+    document.setTextWidth(100000);
+    (void)document.size();
+    const QTextBlock block = document.begin();
+    const QString text = block.text();
+    const QTextLine line = block.layout()->lineAt(0);
+    const int start = static_cast<int>(text.indexOf(path));
+    ASSERT_GE(start, 0);
+    // (The cursor at the run's first character stands at its boundary with the Hebrew run.)
+    for (int i = start + 2; i < start + path.size(); ++i)
+        EXPECT_GT(line.cursorToX(i), line.cursorToX(i - 1)) << "character " << i - start << " of the path";
+    const int word = static_cast<int>(text.indexOf(u"הקובץ"_s));
+    EXPECT_LT(line.cursorToX(start + static_cast<int>(path.size()) - 1), line.cursorToX(word + 4));
+}
+
 // Without hooks the real box comes up: modal, OK only, the program's name as title, right to left;
 // its text can be selected and copied.
 TEST(Dialogs, theMessageBoxIsModalWithOkOnlyAndRightToLeft) {
     const QString text = QString::fromUtf8("[אין קשר]טעות! תלחץ עוד פעם!");
     bool seen = false;
-    whenModalShows<QMessageBox>([&](QMessageBox* box) {
+    whenModalShows<MessageBox>([&](MessageBox* box) {
         seen = true;
-        EXPECT_EQ(plainOf(box->text()), text);
-        EXPECT_TRUE(box->textInteractionFlags() & Qt::TextSelectableByMouse);
+        EXPECT_EQ(plainOf(box->textLabel()->text()), text);
+        EXPECT_TRUE(box->textLabel()->textInteractionFlags() & Qt::TextSelectableByMouse);
+        EXPECT_FALSE(box->textLabel()->wordWrap()) << "the lines are broken by the markup, never again";
         EXPECT_EQ(box->windowTitle(), "Velmora");
         EXPECT_EQ(box->layoutDirection(), Qt::RightToLeft);
-        EXPECT_EQ(box->standardButtons(), QMessageBox::Ok);
-        box->button(QMessageBox::Ok)->click();
+        EXPECT_EQ(box->buttons()->standardButtons(), QDialogButtonBox::Ok);
+        box->buttons()->button(QDialogButtonBox::Ok)->click();
     });
     Dialogs::message(nullptr, text);
     EXPECT_TRUE(seen);

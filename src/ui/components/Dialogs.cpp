@@ -3,12 +3,15 @@
 #include "ui/components/DialogHooks.h"
 #include "ui/components/FileDialog.h"
 
+#include "ui/components/MessageBox.h"
+
 #include <QFontMetrics>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QRegularExpression>
+
+#include <optional>
 
 namespace velmora::ui {
 
@@ -82,7 +85,14 @@ QString Dialogs::messageMarkup(const QString& text, const QFontMetrics& metrics,
     QStringList gaps; // the blanks before each word
     QString gap;
     bool inWord = false;
+    // Each line of the message is a paragraph of its own, read in the direction of its first
+    // letter outside the pieces (a line with none reads right to left, as the program does).
+    std::optional<bool> rightToLeft;
     const auto flushParagraph = [&] {
+        markup += rightToLeft.value_or(true) ? QStringLiteral("<p dir=\"rtl\" style=\"margin:0\">")
+                                             : QStringLiteral("<p dir=\"ltr\" style=\"margin:0\">");
+        if (words.isEmpty())
+            markup += QStringLiteral("&nbsp;");
         int used = 0;
         for (qsizetype i = 0; i < words.size(); ++i) {
             const int wordWidth = metrics.horizontalAdvance(words.at(i).plain);
@@ -97,10 +107,12 @@ QString Dialogs::messageMarkup(const QString& text, const QFontMetrics& metrics,
             markup += words.at(i).markup;
             used += wordWidth;
         }
+        markup += QStringLiteral("</p>");
         words.clear();
         gaps.clear();
         gap.clear();
         inWord = false;
+        rightToLeft.reset();
     };
     const auto startWord = [&] {
         if (inWord)
@@ -120,11 +132,12 @@ QString Dialogs::messageMarkup(const QString& text, const QFontMetrics& metrics,
         for (const QChar c : part.text) {
             if (c == u'\n') {
                 flushParagraph();
-                markup += QStringLiteral("<br>");
             } else if (c.isSpace()) {
                 gap += c;
                 inWord = false;
             } else {
+                if (!rightToLeft && c.isLetter())
+                    rightToLeft = c.script() == QChar::Script_Hebrew;
                 startWord();
                 words.last().markup += QString(c).toHtmlEscaped();
                 words.last().plain += c;
@@ -135,23 +148,20 @@ QString Dialogs::messageMarkup(const QString& text, const QFontMetrics& metrics,
     return markup;
 }
 
+std::unique_ptr<MessageBox> Dialogs::messageBox(QWidget* parent, const QString& text) {
+    auto box = std::make_unique<MessageBox>(QString(), parent);
+    box->setWindowTitle(QString::fromUtf16(kMessageTitle));
+    // The lines are broken here, between words, never inside a path or an address.
+    box->textLabel()->setText(messageMarkup(text, box->textLabel()->fontMetrics(), kMessageWidth));
+    return box;
+}
+
 void Dialogs::message(QWidget* parent, const QString& text) {
     if (DialogHooks::active()) {
         DialogHooks::recordMessage(text);
         return;
     }
-    QMessageBox box(QMessageBox::NoIcon, QString::fromUtf16(kMessageTitle), QString(), QMessageBox::Ok,
-                    parent);
-    box.setLayoutDirection(Qt::RightToLeft);
-    box.setTextFormat(Qt::RichText);
-    // The lines are broken here, between words, never inside a path or an address; the label
-    // keeps them as they are.
-    box.setText(messageMarkup(text, box.fontMetrics(), kMessageWidth));
-    if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label")))
-        label->setWordWrap(false);
-    // A path or an address in the message can be copied.
-    box.setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    box.exec();
+    messageBox(parent, text)->exec();
 }
 
 QStringList Dialogs::openFiles(QWidget* parent, const QString& filterList) {

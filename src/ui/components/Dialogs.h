@@ -3,11 +3,15 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 class QFontMetrics;
 class QPrinter;
 class QWidget;
 
 namespace velmora::ui {
+
+class MessageBox;
 
 // The one way the windows show message boxes and the file dialog, so that tests can answer them
 // (DialogHooks).
@@ -19,6 +23,9 @@ public:
     // A modal message box: the text, an OK button, kMessageTitle as title, laid out right to left
     // for the Hebrew texts.
     static void message(QWidget* parent, const QString& text);
+
+    // The box message() shows, not yet shown (the screenshots show one without waiting for it).
+    static std::unique_ptr<MessageBox> messageBox(QWidget* parent, const QString& text);
 
     // The rich text the message box shows for a message: the text itself, with every web address,
     // path, file name and e-mail address in it isolated left to right (U+2066 … U+2069, so that
