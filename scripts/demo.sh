@@ -38,6 +38,12 @@ else
   cmake --build --preset release -j "$jobs"
 fi
 program="$build/src/app/velmora"
+# Without a display the program runs unattended as velmora-screenshots (the same program, which
+# presses Start itself and takes the pictures).
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  cmake --build "$build" --target programs velmora-screenshots -j "$jobs"
+fi
+unattended="$build/src/app/velmora-screenshots"
 service="$build/service/velmora-service"
 
 demo=build/demo
@@ -109,7 +115,7 @@ else
   echo "demo: no display; running under Xvfb and pressing Start unattended"
   rm -f "$shots/start1.png" "$shots/velmora.png"
   export QTWEBENGINE_CHROMIUM_FLAGS="--disable-gpu --disable-background-networking"
-  xvfb-run -a -s "-screen 0 1280x1024x24" "$program" "${args[@]}" --demo-screenshots "$shots" \
+  xvfb-run -a -s "-screen 0 1280x1024x24" "$unattended" "${args[@]}" --demo-screenshots "$shots" \
     2>"$demo/velmora.log" || status=$?
   # What the program reported (messages it would have shown, the pictures' paths go to stdout).
   grep '^velmora:' "$demo/velmora.log" >&2 || true

@@ -5,8 +5,9 @@
 #
 # Builds the program if needed (build directory: $VELMORA_BUILD_DIR, default build/screenshots),
 # starts it without a display under Xvfb on a sample data directory (a fresh installation, a small
-# print-shop directory and the start page of the service's sample site) and lets its hidden option
-# --screenshots open each window in turn and save it as OUTPUT_DIR/<window>.png (start1, velmora,
+# print-shop directory and the start page of the service's sample site) as velmora-screenshots, the
+# program unattended, whose --screenshots opens each window in turn and saves it as
+# OUTPUT_DIR/<window>.png (start1, velmora,
 # hipus, hipus1, hipus2, tavla, mismach, ktovot, meida, Help).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -20,7 +21,7 @@ if [ ! -f "$build/build.ninja" ]; then
   cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
         -DVELMORA_BUILD_TESTS=OFF -DVELMORA_BUILD_BENCH=OFF >/dev/null
 fi
-cmake --build "$build" --target velmora -j "${VELMORA_JOBS:-2}"
+cmake --build "$build" --target velmora-screenshots -j "${VELMORA_JOBS:-2}"
 
 data="$(mktemp -d)"
 trap 'rm -rf "$data"' EXIT
@@ -76,5 +77,5 @@ printf '%s\r\n' "127.0.0.1:$port/start.html" '***' > "$data/url00.dat"
 export QTWEBENGINE_DISABLE_SANDBOX=1
 export QTWEBENGINE_CHROMIUM_FLAGS="--no-sandbox --disable-gpu --disable-background-networking"
 xvfb-run -a -s "-screen 0 1280x1024x24" \
-  "$build/src/app/velmora" --data-dir "$data" --settings "$data/velmora.ini" --screenshots "$out" \
+  "$build/src/app/velmora-screenshots" --data-dir "$data" --settings "$data/velmora.ini" --screenshots "$out" \
   2> "$data/stderr.log" || { cat "$data/stderr.log" >&2; exit 1; }

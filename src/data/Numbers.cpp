@@ -69,6 +69,48 @@ double leadingNumber(QByteArrayView text) {
     return dropped > 0 && value != 0 ? value * std::pow(10.0, static_cast<double>(dropped)) : value;
 }
 
+std::optional<double> wholeNumber(QStringView text) {
+    const QStringView v = text.trimmed();
+    qsizetype i = 0;
+    const bool negative = i < v.size() && v[i] == u'-';
+    if (i < v.size() && (v[i] == u'-' || v[i] == u'+'))
+        ++i;
+    const qsizetype numberBegin = i;
+    qsizetype digits = 0;
+    quint64 whole = 0;
+    while (i < v.size() && v[i] >= u'0' && v[i] <= u'9') {
+        if (digits < 18)
+            whole = whole * 10 + (v[i].unicode() - u'0');
+        ++i;
+        ++digits;
+    }
+    const qsizetype wholeDigits = digits;
+    bool point = false;
+    if (i < v.size() && v[i] == u'.') {
+        point = true;
+        ++i;
+        while (i < v.size() && v[i] >= u'0' && v[i] <= u'9') {
+            ++i;
+            ++digits;
+        }
+    }
+    if (digits == 0 || i != v.size())
+        return std::nullopt;
+    // Whole numbers of up to 15 digits are exact as doubles: the common cell needs no more.
+    if (!point && wholeDigits <= 15) {
+        const auto value = static_cast<double>(whole);
+        return negative ? -value : value;
+    }
+    // Only ASCII digits and a point are left, so their Latin-1 bytes are the text itself.
+    QByteArray bytes = v.sliced(numberBegin).toLatin1();
+    if (negative)
+        bytes.prepend('-');
+    const double value = leadingNumber(bytes);
+    if (!std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
 QByteArray numberText(double value) {
     if (std::isnan(value) || std::isinf(value))
         return QByteArrayLiteral(" 0");

@@ -16,13 +16,6 @@ QString chooseAnOrderMessage() {
     return QStringLiteral(u"צריך לבחור את ההזמנה!");
 }
 
-std::optional<qsizetype> recordNumberOfCell(QByteArrayView cell) {
-    const double n = data::leadingNumber(cell);
-    if (n < 1 || n != std::floor(n) || n > 1e15)
-        return std::nullopt;
-    return static_cast<qsizetype>(n);
-}
-
 QByteArray reshowTemplateTail() {
     const QByteArray line = QByteArray(37, '*') + "\r\n";
     return line.repeated(5);

@@ -19,9 +19,6 @@ namespace velmora::history {
 // not a record number.
 QString chooseAnOrderMessage();
 
-// The record number in the table's last cell: a whole number from 1 up, read as a leading
-// number; none for anything else.
-std::optional<qsizetype> recordNumberOfCell(QByteArrayView cell);
 
 // The five lines of 37 asterisks appended to sbl.htm before each re-show. The first of them ends
 // the document's body, so the growth never shows.

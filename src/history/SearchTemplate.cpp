@@ -6,12 +6,11 @@
 #include "data/TextFiles.h"
 #include "order/ServerExchange.h"
 #include "order/ShopCode.h"
-#include "platform/Inet.h"
 #include "startup/ServerFailover.h"
+#include "startup/ServerInUse.h"
 #include "startup/ServerSelector.h"
 
-#include <QCoreApplication>
-#include <QEventLoop>
+#include <QTimer>
 
 namespace velmora::history {
 
@@ -53,93 +52,58 @@ QString selectorProblem(QStringView selectorText) {
         .arg(selectorText);
 }
 
-ShopTemplateRequest::ShopTemplateRequest(platform::Inet& inet, data::DataDir dir, QObject* parent)
+ShopTemplateRequest::ShopTemplateRequest(startup::ServerClient& client, data::DataDir dir, QObject* parent)
     : QObject(parent)
-    , m_inet(&inet)
+    , m_client(client)
     , m_dir(std::move(dir)) {}
 
-ShopTemplateRequest::Outcome ShopTemplateRequest::run(const QString& url) {
-    if (m_waiting)
-        return Outcome::Busy;
-    m_message.clear();
-    m_info.clear();
-    m_noAnswer = false;
-    if (const Status opened = m_target.open(m_dir.file(data::files::kTemplate)); !opened) {
-        m_message = opened.error();
-        return Outcome::FileError;
-    }
-    m_lastState = platform::Inet::icNone;
-    if (!m_inet || !m_inet->Execute(url, QStringLiteral("get /"))) {
-        m_target.close();
-        m_message = QStringLiteral(u"[רכיב התקשורת עסוק בבקשה אחרת.]טעות! תלחץ עוד פעם!");
-        return Outcome::Failed;
-    }
-    m_waiting = true;
-    const QPointer<ShopTemplateRequest> alive(this);
-    // The transfer component's time-out ends every transfer, so this wait cannot hang.
-    while (alive && m_inet && m_inet->StillExecuting())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    if (!alive)
-        return Outcome::Abandoned;
-    m_waiting = false;
-    m_target.close();
-    if (m_lastState != platform::Inet::icResponseCompleted) {
-        m_info = m_inet ? m_inet->ResponseInfo() : QString();
-        m_noAnswer = !m_inet || startup::gotNoAnswer(false, m_inet->ResponseCode());
-        m_message = u'[' + m_info + QStringLiteral(u"]טעות! תלחץ עוד פעם!");
-        return Outcome::Failed;
-    }
-    if (m_target.failed()) {
-        m_message = m_target.error();
-        return Outcome::FileError;
-    }
-    return Outcome::Received;
-}
-
-ShopTemplateRequest::Outcome ShopTemplateRequest::runWithFailover(startup::Server server,
-                                                                  const startup::Servers& servers,
-                                                                  QByteArrayView selection) {
-    if (m_waiting)
-        return Outcome::Busy;
-    m_switchedTo.reset();
-    const QPointer<ShopTemplateRequest> alive(this);
-    const auto runOn = [&](startup::Server on) {
-        const QString url = shopTemplateUrl(on, servers, selection);
-        if (!url.isEmpty())
-            return run(url);
-        // Nothing to ask; sbl.htm is emptied all the same, as after a failed request, so that no
-        // other shop's template stands in for this one.
-        if (m_target.open(m_dir.file(data::files::kTemplate)))
-            m_target.close();
-        m_info = startup::noSuchServer(on).errorText;
-        m_noAnswer = true;
-        m_message = u'[' + m_info + QStringLiteral(u"]טעות! תלחץ עוד פעם!");
-        return Outcome::Failed;
-    };
-    const Outcome first = runOn(server);
-    if (!alive || first != Outcome::Failed || !m_noAnswer)
-        return first;
-    const startup::Server other = startup::otherServer(server);
-    if (!servers.has(other))
-        return first;
-    const QString firstInfo = m_info;
-    const Outcome second = runOn(other);
-    if (!alive)
-        return second;
-    if (second == Outcome::Failed && m_noAnswer)
-        m_message = u'[' + firstInfo + u'\n' + m_info + QStringLiteral(u"]טעות! תלחץ עוד פעם!");
-    else
-        m_switchedTo = other;
-    return second;
-}
-
-void ShopTemplateRequest::onStateChanged(int state) {
-    m_lastState = state;
-    if (state != platform::Inet::icResponseCompleted || !m_target.isOpen() || !m_inet)
+void ShopTemplateRequest::cancel() {
+    if (!m_call)
         return;
-    for (QByteArray chunk = m_inet->GetChunk(kChunkSize); !chunk.isEmpty();
-         chunk = m_inet->GetChunk(kChunkSize))
-        m_target.append(chunk);
+    delete m_call.data();
+    emit dropped();
+}
+
+void ShopTemplateRequest::start(QByteArrayView selection) {
+    cancel();
+    m_message.clear();
+    const std::optional<startup::Server> server = m_client.inUse().server();
+    if (!server) {
+        m_message = selectorProblem(m_client.inUse().selectorText());
+        // No other shop's template may stand in for this one.
+        if (const Status emptied =
+                data::writeFileAtomic(m_dir.file(data::files::kTemplate), QByteArrayView());
+            !emptied)
+            m_message += u'\n' + emptied.error();
+        QTimer::singleShot(0, this, [this] { emit finished(Outcome::FileError); });
+        return;
+    }
+    startup::ServerRequest spec;
+    const QByteArray code = order::shopCode(selection);
+    spec.path = [code](startup::Server on) {
+        return order::templatePath(on, code);
+    };
+    spec.downloadTo = m_dir.file(data::files::kTemplate);
+    spec.replace = startup::DownloadTarget::Replace::AtOpen;
+    m_call = m_client.start(std::move(spec), *server, this);
+    connect(m_call, &startup::ServerCall::requesting, this, &ShopTemplateRequest::requesting);
+    connect(m_call, &startup::ServerCall::finished, this, &ShopTemplateRequest::onAnswer);
+}
+
+void ShopTemplateRequest::onAnswer(const startup::ServerAnswer& answer) {
+    m_call->deleteLater();
+    m_call = nullptr;
+    if (answer.ok()) {
+        emit finished(Outcome::Received);
+        return;
+    }
+    if (answer.result().httpStatus == -1) {
+        m_message = answer.result().errorText;
+        emit finished(Outcome::FileError);
+        return;
+    }
+    m_message = u'[' + answer.errorText() + QStringLiteral(u"]טעות! תלחץ עוד פעם!");
+    emit finished(Outcome::Failed);
 }
 
 } // namespace velmora::history

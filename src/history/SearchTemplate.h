@@ -2,7 +2,7 @@
 
 #include "data/DataDir.h"
 #include "data/Result.h"
-#include "startup/DownloadTarget.h"
+#include "startup/ServerClient.h"
 #include "startup/ServerFailover.h"
 
 #include <QByteArrayView>
@@ -12,10 +12,6 @@
 #include <QStringView>
 
 #include <optional>
-
-namespace velmora::platform {
-class Inet;
-}
 
 // Every search leaves an order template in sbl.htm for showing its orders again: the print-shop
 // search downloads the chosen shop's template, the project and account searches copy the local
@@ -41,55 +37,46 @@ QString shopTemplateUrl(startup::Server server, const startup::Servers& servers,
 // The message for a selector that names neither server.
 QString selectorProblem(QStringView selectorText);
 
-// The template request of the print-shop search: sbl.htm is emptied and kept open as the
-// download target, the transfer component runs "get /" and the caller waits with the user
-// interface running; the component's state 12 appends the body to sbl.htm in parts of at most
-// 80 bytes with nothing between them. After a failure sbl.htm holds what arrived (normally
-// nothing), so a later re-show reports a damaged template instead of using another shop's.
+// The template request of the print-shop search: sbl.htm is emptied and then takes the chosen
+// shop's template as it arrives from the server in use (through startup::ServerClient: a server
+// that gives no answer hands the request to the other one, which then serves the run; an HTTP
+// error is not asked again). After a failure sbl.htm stays empty, so that a later re-show reports
+// a damaged template instead of using another shop's.
 //
-// The transfer component belongs to the window; its StateChanged notification must reach
-// onStateChanged().
+// One request at a time: a new start() drops the request still under way (the newest search's
+// template is the one its orders need), and so does cancel() (a search that copies the local
+// template). finished() tells the end of every request that was not dropped.
 class ShopTemplateRequest : public QObject {
     Q_OBJECT
 public:
     enum class Outcome {
         Received,  // the whole body is in sbl.htm
-        Failed,    // the transfer failed (state 11); see message()
-        FileError, // sbl.htm could not be written; see message()
-        Busy,      // a request of this object is still waiting; nothing was done
-        Abandoned, // the object was destroyed during the wait (its window closed)
+        Failed,    // the transfer failed; see message()
+        FileError, // sbl.htm could not be written, or the selector names no server; see message()
     };
 
-    ShopTemplateRequest(platform::Inet& inet, data::DataDir dir, QObject* parent = nullptr);
+    ShopTemplateRequest(startup::ServerClient& client, data::DataDir dir, QObject* parent = nullptr);
 
-    // Runs the request to its end.
-    Outcome run(const QString& url);
-    // Runs the request for the selected print shop on the server; when it gets no answer at all
-    // (refused, reset, time-out), once more on the other configured server. An answer with an
-    // HTTP error status is not retried.
-    Outcome runWithFailover(startup::Server server, const startup::Servers& servers,
-                            QByteArrayView selection);
-    // The other server, when it answered where the first one did not (after runWithFailover);
-    // it is to serve the rest of the run.
-    std::optional<startup::Server> switchedTo() const { return m_switchedTo; }
-    bool isWaiting() const { return m_waiting; }
-    // For Failed: "[" + the component's response information + "]טעות! תלחץ עוד פעם!"; for
-    // FileError: what went wrong with sbl.htm.
+    // Starts the request for the selected print shop on the server in use.
+    void start(QByteArrayView selection);
+    void cancel();
+    bool isWaiting() const { return m_call != nullptr; }
+    // For Failed: "[" + the failures of the servers asked + "]טעות! תלחץ עוד פעם!"; for
+    // FileError: what went wrong with sbl.htm or the selector.
     const QString& message() const { return m_message; }
 
-    void onStateChanged(int state);
-
-    static constexpr int kChunkSize = 80;
+signals:
+    void requesting(const QString& url);
+    void finished(velmora::history::ShopTemplateRequest::Outcome outcome);
+    // A request under way was dropped (by start() or cancel()): no finished() follows for it.
+    void dropped();
 
 private:
-    QPointer<platform::Inet> m_inet;
+    void onAnswer(const startup::ServerAnswer& answer);
+
+    startup::ServerClient& m_client;
     data::DataDir m_dir;
-    startup::DownloadTarget m_target;
-    bool m_waiting = false;
-    int m_lastState = 0;
-    bool m_noAnswer = false; // the last run's server gave no HTTP answer at all
-    QString m_info;          // the transfer component's description of the last failure
-    std::optional<startup::Server> m_switchedTo;
+    QPointer<startup::ServerCall> m_call;
     QString m_message;
 };
 

@@ -36,13 +36,7 @@ Result<QList<QByteArray>> loadSelectionList(const data::DataDir& dir, SearchKey 
 
 std::optional<QList<QByteArray>> filterSelectionList(const data::DataDir& dir, SearchKey key,
                                                      QStringView typed) {
-    if (typed.isEmpty())
-        return std::nullopt;
-    const QByteArray prefix = data::toCp1255(typed);
-    // A character the files cannot hold would come back as "?" and match a real "?".
-    if (data::fromCp1255(prefix) != typed)
-        return QList<QByteArray>();
-    return tools::narrowEntriesInFile(dir, selectionFile(key), prefix, stopsAtStars(key));
+    return tools::narrowEntriesInFile(dir, selectionFile(key), typed, stopsAtStars(key));
 }
 
 Status removeShopListScratch(const data::DataDir& dir) {

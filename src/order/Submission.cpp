@@ -109,16 +109,16 @@ data::OrdererSettings settingsValues(const OrderForm& form) {
 
 QList<LearnedEntry> learnedEntries(const OrderRecord& cleaned, const ListIndexes& indexes) {
     QList<LearnedEntry> entries;
-    auto learn = [&](int index, const char* listFile, const char* countFile, int slot) {
+    auto learn = [&](int index, QLatin1StringView listFile, QLatin1StringView countFile, int slot) {
         // A list left empty (a recipient row the user cleared) has nothing to learn.
         if (index == -1 && !cleaned.slot(slot).isEmpty())
-            entries.append(
-                {QString::fromLatin1(listFile), QString::fromLatin1(countFile), slot, cleaned.slot(slot)});
+            entries.append({QString(listFile), QString(countFile), slot, cleaned.slot(slot)});
     };
-    learn(indexes.account, "hes.dat", "hescol.dat", Slot::Account);
-    learn(indexes.project, "pro.dat", "procol.dat", Slot::Project);
+    using namespace data::files;
+    learn(indexes.account, kAccounts, kAccountCount, Slot::Account);
+    learn(indexes.project, kProjects, kProjectCount, Slot::Project);
     for (int row = 0; row < 5; ++row)
-        learn(indexes.recipients[static_cast<std::size_t>(row)], "lis.dat", "liscol.dat",
+        learn(indexes.recipients[static_cast<std::size_t>(row)], kAddresses, kAddressCount,
               Slot::recipient(row));
     return entries;
 }

@@ -183,12 +183,9 @@ bool HttpTransfer::followRedirect(QNetworkReply& reply, FetchResult& failure) {
 }
 
 void HttpTransfer::reject(const QString& errorText) {
-    // Reported from the event loop like every other failure, so callers see one order of events.
-    QTimer::singleShot(0, this, [this, errorText] {
-        FetchResult r;
-        r.errorText = errorText;
-        finish(std::move(r));
-    });
+    FetchResult r;
+    r.errorText = errorText;
+    finish(std::move(r));
 }
 
 void HttpTransfer::onMetaData() {
@@ -215,6 +212,11 @@ void HttpTransfer::onReadyRead() {
         return;
     }
     m_body.append(part);
+    // A redirect's own body is no part of the answer.
+    const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const bool redirect = status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+    if (!part.isEmpty() && !redirect)
+        emit received(part);
 }
 
 void HttpTransfer::onSslErrors(const QList<QSslError>& errors) {
@@ -295,7 +297,9 @@ void HttpTransfer::finish(FetchResult result) {
     m_done = true;
     m_deadline.stop();
     m_result = std::move(result);
-    emit finished();
+    // From the event loop, never inside the network stack: a slot may do anything then, the
+    // transfer's owner deleted included.
+    QMetaObject::invokeMethod(this, &HttpTransfer::finished, Qt::QueuedConnection);
 }
 
 } // namespace velmora::platform

@@ -47,6 +47,10 @@ public:
     static QString certificateErrorText(const QSslError& error, const QString& host);
 
 signals:
+    // The bytes of the body just received, as they arrive (from the final answer after any
+    // redirects; nothing more once the transfer fails). They add up to the result's body when
+    // the transfer succeeds; a failed transfer may have handed over a part before it failed.
+    void received(const QByteArray& part);
     void finished();
 
 private:

@@ -65,19 +65,21 @@ void MailProgram::compose(const MailMessage& message) {
     // The shell answers with a code above 32 when a program took the address (SE_ERR_NOASSOC:
     // no mail program is set up).
     const QString address = url.toString(QUrl::FullyEncoded);
-    const auto code = reinterpret_cast<quintptr>(ShellExecuteW(nullptr, L"open", reinterpret_cast<LPCWSTR>(address.utf16()),
-                                                               nullptr, nullptr, SW_SHOWNORMAL));
+    const auto code = reinterpret_cast<quintptr>(ShellExecuteW(
+        nullptr, L"open", reinterpret_cast<LPCWSTR>(address.utf16()), nullptr, nullptr, SW_SHOWNORMAL));
     const bool opened = code > 32;
     QTimer::singleShot(0, this, [this, opened, to = message.to] {
-        emit finished(opened ? Status()
-                             : Status::failure(noMailProgram(to, QStringLiteral(u"לא הוגדרה במחשב תוכנת דואר."))));
+        emit finished(
+            opened ? Status()
+                   : Status::failure(noMailProgram(to, QStringLiteral(u"לא הוגדרה במחשב תוכנת דואר."))));
     });
 #else
     const QString program = QStandardPaths::findExecutable(QStringLiteral("xdg-email"));
     if (program.isEmpty()) {
         QTimer::singleShot(0, this, [this, to = message.to] {
             emit finished(Status::failure(noMailProgram(
-                to, QStringLiteral(u"התוכנית xdg-email, שדרכה נפתחת תוכנת הדואר, אינה מותקנת (חבילת xdg-utils)."))));
+                to, QStringLiteral(
+                        u"התוכנית xdg-email, שדרכה נפתחת תוכנת הדואר, אינה מותקנת (חבילת xdg-utils)."))));
         });
         return;
     }

@@ -44,6 +44,10 @@ Status DownloadTarget::commit() {
     return {};
 }
 
+void DownloadTarget::drop() {
+    m_file.drop();
+}
+
 Status DownloadTarget::fail(const QString& error) {
     m_failed = true;
     m_error = error;

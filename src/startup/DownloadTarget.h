@@ -41,6 +41,9 @@ public:
     // The file takes what arrived, in one rename. A failed write or rename is an error (naming
     // the file), and the file then stays as it was.
     Status commit();
+    // Ends the target without giving the file what arrived, whatever the mode (a transfer that
+    // failed: with Replace::AtOpen the file stays empty).
+    void drop();
 
 private:
     Status fail(const QString& error);

@@ -4,15 +4,12 @@
 
 namespace velmora::startup {
 
-// What the start step needs of the start window. The window holds the server selector in its
-// small box, shows that the step is working, shows messages and opens the main window.
+// What the start step needs of the start window: it shows that the step is working, shows
+// messages and opens the main window. (The server selector its small box shows is the run's
+// ServerInUse.)
 class StartStepWindow {
 public:
     virtual ~StartStepWindow() = default;
-
-    // The server selector as the box holds it ("1" primary, "2" fallback, "3" abandon).
-    virtual QString selectorText() const = 0;
-    virtual void setSelectorText(const QString& text) = 0;
 
     // The step begins: "WAIT.........." on the window's surface, the Start button disabled, a busy
     // cursor.

@@ -1,5 +1,6 @@
 #include "tools/ListNarrowing.h"
 
+#include "data/Cp1255.h"
 #include "data/FieldReader.h"
 #include "data/FileIo.h"
 
@@ -22,11 +23,14 @@ std::optional<QList<QByteArray>> narrowEntries(QByteArrayView typed, const QByte
 }
 
 std::optional<QList<QByteArray>> narrowEntriesInFile(const data::DataDir& dir, const QString& fileName,
-                                                     QByteArrayView typed, bool stopsAtAsterisks) {
+                                                     QStringView typed, bool stopsAtAsterisks) {
     if (typed.isEmpty())
         return std::nullopt;
+    const QByteArray prefix = data::toCp1255(typed);
+    if (data::fromCp1255(prefix) != typed)
+        return QList<QByteArray>();
     const Result<QByteArray> bytes = data::readFile(dir.file(fileName));
-    return narrowEntries(typed, bytes ? *bytes : QByteArray(), stopsAtAsterisks);
+    return narrowEntries(prefix, bytes ? *bytes : QByteArray(), stopsAtAsterisks);
 }
 
 } // namespace velmora::tools

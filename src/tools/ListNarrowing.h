@@ -1,11 +1,14 @@
 #pragma once
 
 #include "data/DataDir.h"
+#include "data/DataFiles.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QList>
+#include <QLatin1StringView>
 #include <QString>
+#include <QStringView>
 
 #include <array>
 #include <optional>
@@ -19,18 +22,18 @@ namespace velmora::tools {
 struct CompletionList {
     const char* box;
     const char* list;
-    const char* file;
+    QLatin1StringView file;
     bool stopsAtAsterisks;
 };
 inline constexpr std::array<CompletionList, 8> kCompletionLists{{
-    {"Text29", "Combo1", "hes.dat", false},
-    {"Text30", "Combo2", "pro.dat", false},
-    {"Text31", "Combo3", "ruf25.dat", true},
-    {"Text32", "Combo4", "lis.dat", false},
-    {"Text33", "Combo5", "lis.dat", false},
-    {"Text34", "Combo6", "lis.dat", false},
-    {"Text35", "Combo7", "lis.dat", false},
-    {"Text36", "Combo8", "lis.dat", false},
+    {"Text29", "Combo1", data::files::kAccounts, false},
+    {"Text30", "Combo2", data::files::kProjects, false},
+    {"Text31", "Combo3", data::files::kShops, true},
+    {"Text32", "Combo4", data::files::kAddresses, false},
+    {"Text33", "Combo5", data::files::kAddresses, false},
+    {"Text34", "Combo6", data::files::kAddresses, false},
+    {"Text35", "Combo7", data::files::kAddresses, false},
+    {"Text36", "Combo8", data::files::kAddresses, false},
 }};
 
 // The entries (fields) of the list file that begin with the typed text, exactly and with letter
@@ -40,8 +43,11 @@ inline constexpr std::array<CompletionList, 8> kCompletionLists{{
 std::optional<QList<QByteArray>> narrowEntries(QByteArrayView typed, const QByteArray& listFile,
                                                bool stopsAtAsterisks);
 
-// The same over the list file in the data directory; a missing file offers no entries.
+// The same over the list file in the data directory, for the text typed into a box; a missing
+// file offers no entries. This is the one rule of every list that narrows as the user types (the
+// order pad's boxes and the selection windows): a typed character that Windows-1255 cannot hold
+// matches nothing (stored, it would read "?" and match a real "?").
 std::optional<QList<QByteArray>> narrowEntriesInFile(const data::DataDir& dir, const QString& fileName,
-                                                     QByteArrayView typed, bool stopsAtAsterisks);
+                                                     QStringView typed, bool stopsAtAsterisks);
 
 } // namespace velmora::tools

@@ -38,8 +38,7 @@ void narrowSelectionList(WindowRegistry& registry, EditCombo* list, history::Sea
 }
 
 bool refuseWhileShopSearchWaits(WindowRegistry& registry, QWidget* from) {
-    const hipus* shops = registry.find<hipus>();
-    if (!shops || !shops->isWaitingForTemplate())
+    if (!registry.shopTemplate().isWaiting())
         return false;
     Dialogs::message(from, QStringLiteral(u"החיפוש לפי מכון העתקות עדיין ממתין לתבנית ההזמנה מהשרת. "
                                           u"אפשר לנסות שוב כשיסתיים."));
@@ -61,7 +60,27 @@ void findPreviousOrders(WindowRegistry& registry, QWidget* from, history::Search
     table.appendOrders(rows);
 }
 
+void requestShopTemplate(WindowRegistry& registry, const QByteArray& selection) {
+    history::ShopTemplateRequest& request = registry.shopTemplate();
+    request.start(selection);
+    // One reaction per request: the table and, after a failure, the message (in the search
+    // window while it is open, else in the table). A request dropped for a newer one, or for a
+    // search with the local template, takes its reaction with it.
+    auto* reaction = new QObject(&request);
+    QObject::connect(&request, &history::ShopTemplateRequest::finished, reaction,
+                     [&registry, &request, reaction](history::ShopTemplateRequest::Outcome outcome) {
+                         reaction->deleteLater();
+                         tavla& table = registry.open<tavla>();
+                         if (outcome != history::ShopTemplateRequest::Outcome::Received) {
+                             QWidget* shown = registry.find<hipus>();
+                             Dialogs::message(shown ? shown : &table, request.message());
+                         }
+                     });
+    QObject::connect(&request, &history::ShopTemplateRequest::dropped, reaction, &QObject::deleteLater);
+}
+
 void copySearchTemplate(WindowRegistry& registry, QWidget* from) {
+    registry.shopTemplate().cancel();
     if (const Status copied = history::copyLocalTemplate(registry.dataDir()); !copied)
         Dialogs::message(from, QStringLiteral(u"תבנית ההזמנה המקומית לא הועתקה; אי אפשר יהיה להציג "
                                               u"את ההזמנות שנמצאו:\n") +

@@ -23,9 +23,14 @@ void loadSelectionList(WindowRegistry& registry, QWidget* window, EditCombo* lis
 void narrowSelectionList(WindowRegistry& registry, EditCombo* list, history::SearchKey key,
                          const QString& typed);
 
-// A print-shop search that waits for its template owns sbl.htm until the template is in; every
-// other search and a re-show are refused meanwhile, with a message. True when refused.
+// A print-shop search's template is on its way into sbl.htm: a re-show of the table's orders
+// would read a template that is not there yet, and is refused with a message. True when refused.
 bool refuseWhileShopSearchWaits(WindowRegistry& registry, QWidget* from);
+
+// The print-shop search's template, from the server in use into sbl.htm (the run's one request:
+// a new search drops the one still under way). When it is in, or failed (with a message), the
+// previous-orders table comes forward.
+void requestShopTemplate(WindowRegistry& registry, const QByteArray& selection);
 
 // Searches the journal for the selection and appends a row per order found to the
 // previous-orders table (created, not yet shown, on the first search; its heading row and
@@ -33,8 +38,8 @@ bool refuseWhileShopSearchWaits(WindowRegistry& registry, QWidget* from);
 void findPreviousOrders(WindowRegistry& registry, QWidget* from, history::SearchKey key,
                         const QString& selection);
 
-// The project and account searches' template: sbpro.htm copied into sbl.htm; a problem is
-// reported.
+// The project and account searches' template: sbpro.htm copied into sbl.htm (a print-shop
+// search's template still on its way is dropped first); a problem is reported.
 void copySearchTemplate(WindowRegistry& registry, QWidget* from);
 
 } // namespace velmora::ui

@@ -1,7 +1,10 @@
 #include "ui/WindowRegistry.h"
 
 #include "data/DataFiles.h"
+#include "history/SearchTemplate.h"
 #include "platform/Inet.h"
+#include "startup/ServerClient.h"
+#include "startup/ServerInUse.h"
 #include "ui/windows/Help.h"
 #include "ui/windows/mismach.h"
 #include "ui/windows/start1.h"
@@ -15,7 +18,15 @@ namespace velmora::ui {
 
 WindowRegistry::WindowRegistry(WindowContext context, QObject* parent)
     : QObject(parent)
-    , m_context(std::move(context)) {
+    , m_context(std::move(context))
+    , m_inUse(new startup::ServerInUse(this))
+    , m_transfers(new platform::Inet(this))
+    , m_client(nullptr)
+    , m_shopTemplate(nullptr) {
+    m_transfers->setRequestTimeout(m_context.requestTimeoutMs);
+    m_transfers->setMaxBodySize(m_context.maxBodyBytes);
+    m_client = new startup::ServerClient(*m_transfers, servers(), *m_inUse, this);
+    m_shopTemplate = new history::ShopTemplateRequest(*m_client, m_context.dataDir, this);
     if (!m_context.launcher.hasDocumentWindow()) {
         m_context.launcher.setDocumentWindow([this](const QString& file, const QString& orderNumber) {
             showDocument(file, orderNumber);
@@ -25,10 +36,12 @@ WindowRegistry::WindowRegistry(WindowContext context, QObject* parent)
 }
 
 WindowRegistry::~WindowRegistry() {
-    // Windows have no parent (they are top-level); the ones still open go with the registry.
+    // Windows have no parent (they are top-level); the ones still open go with the registry,
+    // before the transfers their flows may still have under way.
     const auto windows = m_windows.values();
     for (const QPointer<QWidget>& window : windows)
         delete window.data();
+    delete m_shopTemplate;
 }
 
 void WindowRegistry::adopt(const QMetaObject* type, QWidget* window) {
@@ -52,13 +65,6 @@ void WindowRegistry::bringForward(QWidget* window) {
     window->activateWindow();
 }
 
-platform::Inet* WindowRegistry::makeTransfer(QWidget* window) const {
-    auto* inet = new platform::Inet(window);
-    inet->setRequestTimeout(m_context.requestTimeoutMs);
-    inet->setMaxBodySize(m_context.maxBodyBytes);
-    return inet;
-}
-
 void WindowRegistry::showHelp(const QString& page) {
     Help& help = ensure<Help>();
     help.showPage(page);
@@ -75,21 +81,17 @@ QString WindowRegistry::helpPage(int number) const {
     return m_context.dataDir.file(data::files::helpPage(number));
 }
 
-QString WindowRegistry::serverSelector() {
-    return ensure<start1>().serverSelector();
+QString WindowRegistry::serverSelector() const {
+    return m_inUse->selectorText();
 }
 
 startup::Servers WindowRegistry::servers() const {
     return {m_context.primaryServer, m_context.fallbackServer};
 }
 
-void WindowRegistry::useServer(startup::Server server) {
-    start1& start = ensure<start1>();
-    start.Text1->setText(startup::selectorFor(server));
-    const QString inUse = startup::serverInUseText(server, servers().base(server));
-    start.Text1->setToolTip(inUse);
-    if (velmora* pad = find<velmora>())
-        pad->showServerInUse(server, servers().base(server));
+QString WindowRegistry::serverInUseText() const {
+    const std::optional<startup::Server> server = m_inUse->server();
+    return server ? startup::serverInUseText(*server, servers().base(*server)) : QString();
 }
 
 } // namespace velmora::ui

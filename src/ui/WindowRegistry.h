@@ -15,6 +15,13 @@
 namespace velmora::platform {
 class Inet;
 }
+namespace velmora::startup {
+class ServerClient;
+class ServerInUse;
+} // namespace velmora::startup
+namespace velmora::history {
+class ShopTemplateRequest;
+}
 
 namespace velmora::ui {
 
@@ -75,8 +82,14 @@ public:
             window->close();
     }
 
-    // A transfer component with the configured time-out and body cap, owned by the window.
-    platform::Inet* makeTransfer(QWidget* window) const;
+    // The run's one way to the web service's servers, with the configured time-out and body cap,
+    // and the server it uses now (shown and set in the start window's selector box).
+    startup::ServerClient& serverClient() { return *m_client; }
+    startup::ServerInUse& serverInUse() { return *m_inUse; }
+
+    // The print-shop search's template request: it outlives the search window (a window closed
+    // while it waits), since the table's orders need its template.
+    history::ShopTemplateRequest& shopTemplate() { return *m_shopTemplate; }
 
     // Shows the page (a file path or an http:// address) in the one help window.
     void showHelp(const QString& page);
@@ -89,23 +102,25 @@ public:
     // directory.
     QString helpPage(int number) const;
 
-    // The server selector as its box holds it ("1" primary, "2" fallback). Reading it while no
-    // start window exists creates one hidden, which starts with "1".
-    QString serverSelector();
+    // The server selector ("1" primary, "2" fallback), as the start window's box shows it.
+    QString serverSelector() const;
 
     // The servers of the run, as the settings give them.
     startup::Servers servers() const;
 
-    // The other server answered where the selected one gave no answer: the selector names it
-    // from now on, and its tooltip and the order pad's submit button say which server is in use
-    // (the pad's status line keeps naming the chosen shop).
-    void useServer(startup::Server server);
+    // What the selector's box and the order pad's submit button say about the server in use
+    // (empty while the selector names none).
+    QString serverInUseText() const;
 
 private:
     void adopt(const QMetaObject* type, QWidget* window);
     static void bringForward(QWidget* window);
 
     WindowContext m_context;
+    startup::ServerInUse* m_inUse;
+    platform::Inet* m_transfers;
+    startup::ServerClient* m_client;
+    history::ShopTemplateRequest* m_shopTemplate;
     QHash<const QMetaObject*, QPointer<QWidget>> m_windows;
 };
 

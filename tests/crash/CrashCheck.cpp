@@ -106,7 +106,7 @@ QStringList settledProblems(const QString& folder) {
 
 } // namespace velmora::test
 
-#include "platform/Inet.h"
+#include "FlowsNow.h"
 #include "platform/ProgramLauncher.h"
 
 namespace velmora::test {
@@ -142,12 +142,9 @@ order::OrderForm crashTestOrder(int i) {
 order::SubmissionOutcome submitCrashTestOrder(const QString& dataDir, const QString& server, int i,
                                               QStringList& messages) {
     const order::OrderForm form = crashTestOrder(i);
-    platform::Inet inet;
-    inet.setRequestTimeout(10000);
+    TestServers servers(server, server);
     order::SubmissionSetup setup;
     setup.dataDir = data::DataDir(dataDir);
-    setup.primaryServer = server;
-    setup.fallbackServer = server;
     setup.launcher = platform::ProgramLauncher([](const QString&, const QStringList&) { return true; },
                                                [](const QString&, const QString&) { return true; });
     order::SubmissionWindow window;
@@ -160,18 +157,13 @@ order::SubmissionOutcome submitCrashTestOrder(const QString& dataDir, const QStr
     window.listIndexes = [&] {
         return form.indexes;
     };
-    window.serverSelector = [] {
-        return QStringLiteral("1");
-    };
     window.setSubmitEnabled = [](bool) {
     };
     window.showMessage = [&](const QString& text) {
         messages.append(text);
     };
-    order::OrderSubmitter submitter(setup, window, inet);
-    QObject::connect(&inet, &platform::Inet::StateChanged, &submitter,
-                     &order::OrderSubmitter::transferStateChanged);
-    return submitter.submit();
+    order::OrderSubmitter submitter(setup, window, servers.client);
+    return runToEnd(submitter, &order::OrderSubmitter::finished, [&] { return submitter.submit(); });
 }
 
 } // namespace velmora::test

@@ -3,6 +3,7 @@
 // recorded with a document that the next start completes and a re-show makes again.
 #include "CrashCheck.h"
 #include "FakeStartWindow.h"
+#include "FlowsNow.h"
 #include "TestService.h"
 #include "data/DataDir.h"
 #include "data/FileIo.h"
@@ -341,12 +342,11 @@ TEST_F(FullDisk, theStartStepKeepsEveryFileItCannotRewriteAndNamesIt) {
         put(it.key(), it.value());
     fill();
 
-    platform::Inet inet;
-    inet.setRequestTimeout(10000);
+    test::TestServers servers(service.hostPort(), QString());
     test::FakeStartWindow window;
-    startup::StartStep step(inet, data::DataDir(m_data), service.hostPort(), QString(), window);
-    QObject::connect(&inet, &platform::Inet::StateChanged, &step, &startup::StartStep::onStateChanged);
-    const startup::StartOutcome outcome = step.run();
+    startup::StartStep step(servers.client, data::DataDir(m_data), window);
+    const startup::StartOutcome outcome =
+        test::runToEnd(step, &startup::StartStep::finished, [&] { return step.start(); });
 
     EXPECT_EQ(outcome.ending, startup::StartEnding::MainWindow);
     EXPECT_EQ(outcome.directory, startup::DirectoryOutcome::KeptPrevious);

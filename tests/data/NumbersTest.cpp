@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 #include <string>
 
 using velmora::data::leadingNumber;
 using velmora::data::numberLine;
 using velmora::data::numberText;
+using velmora::data::wholeNumber;
 
 namespace {
 
@@ -82,5 +84,36 @@ TEST(NumberLine, counterValueIsWrittenWithBlankAndCrLf) {
 TEST(NumberLine, counterHoldingTwoAndAHalfBecomesThreeAndAHalf) {
     EXPECT_EQ(numberLine(leadingNumber(" 2.5 ") + 1), QByteArray(" 3.5 \r\n"));
 }
+
+struct WholeNumberCase {
+    const char* name;
+    const char16_t* text;
+    std::optional<double> value;
+};
+
+const std::u16string kBeyondADouble = u"1" + std::u16string(400, u'0');
+
+class WholeNumberCases : public ::testing::TestWithParam<WholeNumberCase> {};
+
+TEST_P(WholeNumberCases, reads) {
+    EXPECT_EQ(wholeNumber(GetParam().text), GetParam().value);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, WholeNumberCases,
+    ::testing::Values(WholeNumberCase{"whole", u"137", 137}, WholeNumberCase{"blanks_around", u"  -12.5 ", -12.5},
+                      WholeNumberCase{"plus_sign", u"+7", 7}, WholeNumberCase{"point_first", u".5", 0.5},
+                      WholeNumberCase{"point_last", u"5.", 5},
+                      WholeNumberCase{"sixteen_digits", u"1234567890123456", 1234567890123456.0},
+                      WholeNumberCase{"long_fraction", u"0.1000000000000000055511151231257827", 0.1},
+                      WholeNumberCase{"negative_long", u"-12345678901234567", -12345678901234567.0},
+                      WholeNumberCase{"blank_inside", u"12 34", std::nullopt},
+                      WholeNumberCase{"letter_after", u"3x", std::nullopt},
+                      WholeNumberCase{"sign_alone", u"-", std::nullopt},
+                      WholeNumberCase{"point_alone", u".", std::nullopt},
+                      WholeNumberCase{"empty", u"", std::nullopt},
+                      WholeNumberCase{"arabic_digit", u"\u0663", std::nullopt},
+                      WholeNumberCase{"beyond_a_double", kBeyondADouble.c_str(), std::nullopt}),
+    [](const auto& tc) { return std::string(tc.param.name); });
 
 } // namespace

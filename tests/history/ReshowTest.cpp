@@ -157,24 +157,4 @@ TEST(ReshowDamaged, theRecordsBeforeADamagedLastRecordAreShownAndItIsNot) {
     EXPECT_TRUE(damaged.error().contains("vlt.dat"));
 }
 
-struct CellCase {
-    const char* name;
-    QByteArray cell;
-    std::optional<qsizetype> record;
-};
-
-class RecordCell : public ::testing::TestWithParam<CellCase> {};
-
-TEST_P(RecordCell, namesAnOrderOnlyWithAWholeNumber) {
-    EXPECT_EQ(velmora::history::recordNumberOfCell(GetParam().cell), GetParam().record);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Table, RecordCell,
-    ::testing::Values(CellCase{"numberText", " 3", 3}, CellCase{"large", " 100000", 100000},
-                      CellCase{"heading", velmora::data::toCp1255(u"קוד"), std::nullopt},
-                      CellCase{"empty", "", std::nullopt}, CellCase{"zero", " 0", std::nullopt},
-                      CellCase{"negative", "-3", std::nullopt}, CellCase{"fraction", " 2.5", std::nullopt}),
-    [](const auto& tc) { return std::string(tc.param.name); });
-
 } // namespace

@@ -15,6 +15,8 @@
 #include "startup/StartStepWindow.h"
 
 #include "ClosedPort.h"
+#include "FakeStartWindow.h"
+#include "FlowsNow.h"
 #include "MisbehavingServer.h"
 
 #include <QDir>
@@ -82,19 +84,7 @@ QByteArray shopTemplate() {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-class FakeStartWindow : public startup::StartStepWindow {
-public:
-    QString selectorText() const override { return selector; }
-    void setSelectorText(const QString& text) override { selector = text; }
-    void beginWait() override {}
-    void endWait() override {}
-    void showMessage(const QString& text) override { messages << text; }
-    void showMainWindow() override { mainShown = true; }
-
-    QString selector = QStringLiteral("1");
-    QStringList messages;
-    bool mainShown = false;
-};
+using test::FakeStartWindow;
 
 // What an operation left behind.
 struct Observed {
@@ -183,22 +173,23 @@ protected:
 
     Observed runStart(const QString& primary, const QString& fallback, startup::StartOutcome& outcome) {
         FakeStartWindow window;
-        startup::StartStep step(m_inet, dataDir(), primary, fallback, window);
-        QObject::connect(&m_inet, &platform::Inet::StateChanged, &step, &startup::StartStep::onStateChanged);
+        startup::ServerInUse inUse;
+        startup::ServerClient client(m_inet, startup::Servers{primary, fallback}, inUse);
+        startup::StartStep step(client, dataDir(), window);
         QElapsedTimer clock;
         clock.start();
-        outcome = step.run();
+        outcome = test::runToEnd(step, &startup::StartStep::finished, [&] { return step.start(); });
         Observed run;
         run.elapsedMs = clock.elapsed();
         run.messages = window.messages;
         run.succeeded = outcome.directory == startup::DirectoryOutcome::Replaced;
-        EXPECT_TRUE(window.mainShown) << "the order pad must open whatever the server did";
+        EXPECT_TRUE(window.events.contains(QStringLiteral("main"))) << "the order pad must open whatever the server did";
         return run;
     }
 
     Observed runSubmission(const QString& primary, order::SubmissionOutcome& outcome) {
         order::SubmissionSetup setup{
-            dataDir(), primary, m_down.hostPort(), QStringLiteral("/opt/viewer"),
+            dataDir(), QStringLiteral("/opt/viewer"),
             platform::ProgramLauncher([](const QString&, const QStringList&) { return true; },
                                       [](const QString&, const QString&) { return true; })};
         Observed run;
@@ -222,32 +213,33 @@ protected:
         window.listIndexes = [] {
             return order::ListIndexes{};
         };
-        window.serverSelector = [] {
-            return QStringLiteral("1");
-        };
         window.setSubmitEnabled = [](bool) {
         };
         window.showMessage = [&run](const QString& text) {
             run.messages << text;
         };
-        order::OrderSubmitter submitter(setup, window, m_inet);
-        QObject::connect(&m_inet, &platform::Inet::StateChanged, &submitter,
-                         &order::OrderSubmitter::transferStateChanged);
+        startup::ServerInUse inUse;
+        startup::ServerClient client(m_inet, startup::Servers{primary, m_down.hostPort()}, inUse);
+        order::OrderSubmitter submitter(setup, window, client);
         QElapsedTimer clock;
         clock.start();
-        outcome = submitter.submit();
+        outcome = test::runToEnd(submitter, &order::OrderSubmitter::finished, [&] { return submitter.submit(); });
         run.elapsedMs = clock.elapsed();
         run.succeeded = outcome == order::SubmissionOutcome::Submitted;
         return run;
     }
 
-    Observed runSearch(const QString& url, history::ShopTemplateRequest::Outcome& outcome) {
-        history::ShopTemplateRequest request(m_inet, dataDir());
-        QObject::connect(&m_inet, &platform::Inet::StateChanged, &request,
-                         &history::ShopTemplateRequest::onStateChanged);
+    // The print-shop search's template request, on the server alone (no fallback server).
+    Observed runSearch(const QString& server, history::ShopTemplateRequest::Outcome& outcome) {
+        startup::ServerInUse inUse;
+        startup::ServerClient client(m_inet, startup::Servers{server, QString()}, inUse);
+        history::ShopTemplateRequest request(client, dataDir());
         QElapsedTimer clock;
         clock.start();
-        outcome = request.run(url);
+        outcome = test::runToEnd(request, &history::ShopTemplateRequest::finished, [&] {
+            request.start(kShopText);
+            return true;
+        });
         Observed run;
         run.elapsedMs = clock.elapsed();
         if (!request.message().isEmpty())
@@ -340,7 +332,7 @@ TEST_P(MisbehavingServerTest, endsInTimeWithAMessageAndKeepsTheFiles) {
         run = runSubmission(server.hostPort(), submission);
         break;
     case Operation::SearchTemplate:
-        run = runSearch(server.url(QStringLiteral("/cgi-bin/sb042.htm")), search);
+        run = runSearch(server.hostPort(), search);
         break;
     }
     const QMap<QString, QByteArray> after = snapshot();

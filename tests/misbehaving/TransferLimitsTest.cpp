@@ -2,6 +2,7 @@
 // a server that states two lengths, a redirect loop. Each is a failure with a Hebrew reason and
 // no body; the neighbouring good answers (a repeated equal length, a packed body, a short chain of
 // redirects) still come through.
+#include "FetchNow.h"
 #include "platform/HttpTransfer.h"
 #include "platform/Inet.h"
 
@@ -88,7 +89,7 @@ TEST_P(TransferLimits, fetchGivesTheWholeBodyOrAFailure) {
     inet.setRequestTimeout(kTimeoutMs);
     QElapsedTimer clock;
     clock.start();
-    const FetchResult r = inet.fetch(url);
+    const FetchResult r = velmora::test::fetchNow(inet, url);
     EXPECT_LE(clock.elapsed(), kTimeoutMs + 5000);
     EXPECT_EQ(r.ok, tc.ok) << r.errorText.toStdString();
     if (tc.ok) {

@@ -230,6 +230,9 @@ read -ra command <<<"$exec_start"
 for i in "${!command[@]}"; do
   [[ "${command[i]}" == /usr/* ]] && command[i]="$root${command[i]}"
 done
+# The files exist before the service starts: the loop below may read before the child has opened them.
+: >"$work/service.out"
+: >"$work/service.log"
 setsid "${command[@]}" >"$work/service.out" 2>"$work/service.log" &
 pids+=($!)
 service=$!

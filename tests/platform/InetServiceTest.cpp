@@ -1,5 +1,6 @@
 #include "platform/Inet.h"
 
+#include "FetchNow.h"
 #include "TestService.h"
 
 #include <QCoreApplication>
@@ -8,18 +9,13 @@
 
 #include <gtest/gtest.h>
 
-#include <vector>
 
 using velmora::platform::FetchResult;
 using velmora::platform::Inet;
 using velmora::test::TestService;
+using velmora::test::fetchNow;
 
 namespace {
-
-void waitWhileExecuting(Inet& inet) {
-    while (inet.StillExecuting())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-}
 
 QByteArray readAll(const QString& path) {
     QFile file(path);
@@ -36,34 +32,34 @@ protected:
     Inet inet;
 };
 
-TEST_F(InetAgainstService, openUrlReturnsTheAddressPage) {
+TEST_F(InetAgainstService, theAddressPageArrives) {
     QByteArray expected = readAll(TestService::sampleSiteDir() + "/in1.html");
     ASSERT_FALSE(expected.isEmpty());
     expected.replace("@HOST@", service.hostPort().toLatin1());
-    EXPECT_EQ(inet.OpenURL(url("/in1.html")), expected);
+    EXPECT_EQ(fetchNow(inet, url("/in1.html")).body, expected);
 }
 
 TEST_F(InetAgainstService, aPathTheServiceDoesNotKnowIsAFailure) {
-    const FetchResult r = inet.fetch(url("/cgi-bin/sb999.htm"));
+    const FetchResult r = fetchNow(inet, url("/cgi-bin/sb999.htm"));
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.httpStatus, 404);
     EXPECT_TRUE(r.body.isEmpty());
-    EXPECT_TRUE(inet.OpenURL(url("/cgi-bin/sb999.htm")).isEmpty());
+    EXPECT_TRUE(r.errorText.contains("404")) << r.errorText.toStdString();
 }
 
-TEST_F(InetAgainstService, aStoppedServiceGivesAnEmptyReply) {
+TEST_F(InetAgainstService, aStoppedServiceGivesNoAnswer) {
     const QString address = url("/in1.html");
     service.kill();
-    EXPECT_TRUE(inet.OpenURL(address).isEmpty());
-    const FetchResult r = inet.fetch(address);
+    const FetchResult r = fetchNow(inet, address);
+    EXPECT_TRUE(r.body.isEmpty());
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.httpStatus, 0);
     EXPECT_FALSE(r.errorText.isEmpty());
 }
 
-// The template download as the submission runs it: the handler on state 12 appends chunks of 80
-// to the download target while the caller still waits; the file ends up holding the body exactly.
-TEST_F(InetAgainstService, aTemplateOf200BytesArrivesAsChunks80_80_40AndEmpty) {
+// The template download as the submission runs it: the body is written to its file part by
+// part as it arrives; the file ends up holding the body exactly, nothing added.
+TEST_F(InetAgainstService, aTemplateArrivesInItsFileByteForByte) {
     QByteArray body = "<html>\r\n\xe0\xe1\xe2 [1] [13]\r\n"; // Windows-1255 letters, CR LF
     while (body.size() < 191)
         body.append(static_cast<char>('a' + body.size() % 26));
@@ -77,46 +73,17 @@ TEST_F(InetAgainstService, aTemplateOf200BytesArrivesAsChunks80_80_40AndEmpty) {
     QTemporaryDir dir;
     QFile target(dir.filePath("sbl.htm"));
     ASSERT_TRUE(target.open(QIODevice::WriteOnly));
-
-    std::vector<int> states;
-    std::vector<qsizetype> chunkSizes;
-    bool executingDuringNotification = false;
-    QObject::connect(&inet, &Inet::StateChanged, [&](int state) {
-        states.push_back(state);
-        executingDuringNotification = inet.StillExecuting();
-        if (state != Inet::icResponseCompleted)
-            return;
-        for (;;) {
-            const QByteArray part = inet.GetChunk(80);
-            chunkSizes.push_back(part.size());
-            target.write(part);
-            if (part.isEmpty())
-                break;
-        }
-    });
-    ASSERT_TRUE(inet.Execute(url("/cgi-bin/sb042.htm"), "get /"));
-    EXPECT_TRUE(inet.StillExecuting());
-    waitWhileExecuting(inet);
+    QByteArrayList parts;
+    const FetchResult r = fetchNow(inet, url("/cgi-bin/sb042.htm"), &parts);
+    for (const QByteArray& part : parts)
+        target.write(part);
     target.close();
 
-    EXPECT_EQ(states, std::vector<int>{Inet::icResponseCompleted});
-    EXPECT_TRUE(executingDuringNotification);
-    EXPECT_EQ(chunkSizes, (std::vector<qsizetype>{80, 80, 40, 0}));
+    EXPECT_TRUE(r.ok);
+    EXPECT_EQ(r.httpStatus, 200);
+    EXPECT_TRUE(r.errorText.isEmpty());
+    EXPECT_EQ(r.body, body);
     EXPECT_EQ(readAll(target.fileName()), body);
-    EXPECT_TRUE(inet.ResponseInfo().isEmpty());
-    EXPECT_EQ(inet.ResponseCode(), 200);
-    // The body stays readable only once.
-    EXPECT_TRUE(inet.GetChunk(80).isEmpty());
-}
-
-TEST_F(InetAgainstService, aFailedTemplateRequestEndsInTheErrorState) {
-    std::vector<int> states;
-    QObject::connect(&inet, &Inet::StateChanged, [&](int state) { states.push_back(state); });
-    ASSERT_TRUE(inet.Execute(url("/cgi-bin/sb999.htm"), "get /"));
-    waitWhileExecuting(inet);
-    EXPECT_EQ(states, std::vector<int>{Inet::icError});
-    EXPECT_TRUE(inet.ResponseInfo().contains("404")) << inet.ResponseInfo().toStdString();
-    EXPECT_TRUE(inet.GetChunk(80).isEmpty());
 }
 
 } // namespace

@@ -1,30 +1,32 @@
 #include "platform/Inet.h"
 
+#include "FetchNow.h"
+#include "platform/HttpTransfer.h"
+
 #include "ClosedPort.h"
 #include "StubHttpServer.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QPointer>
+#include <QSignalSpy>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 using velmora::platform::FetchResult;
+using velmora::platform::HttpTransfer;
 using velmora::platform::Inet;
+using velmora::test::fetchNow;
 
 namespace {
-
-// Lets the event loop run until the component has ended its transfer, as the windows do.
-void waitWhileExecuting(Inet& inet) {
-    while (inet.StillExecuting())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-}
 
 // A port on which nothing listens: the connection is refused.
 QString closedPortUrl() {
@@ -40,7 +42,7 @@ QByteArray everyByte(int size) {
     return bytes;
 }
 
-// ---- Failures: whatever goes wrong, OpenURL answers empty and fetch/Execute say why. ----
+// ---- Failures: whatever goes wrong, the transfer ends as a failure and says why. ----
 
 struct FailureCase {
     std::string name;
@@ -65,32 +67,26 @@ protected:
     Inet inet;
 };
 
-TEST_P(InetFailure, openUrlGivesAnEmptyReply) {
-    EXPECT_TRUE(inet.OpenURL(url).isEmpty());
-}
-
-TEST_P(InetFailure, fetchTellsTheFailureApart) {
-    const FetchResult r = inet.fetch(url);
+TEST_P(InetFailure, theTransferTellsTheFailureApart) {
+    const FetchResult r = fetchNow(inet, url);
     EXPECT_FALSE(r.ok);
     EXPECT_TRUE(r.body.isEmpty());
     EXPECT_EQ(r.httpStatus, GetParam().httpStatus);
     EXPECT_TRUE(r.errorText.contains(GetParam().errorMarker)) << r.errorText.toStdString();
 }
 
-TEST_P(InetFailure, executeEndsInTheErrorStateWithResponseInfo) {
-    std::vector<int> states;
-    bool executingDuringNotification = false;
-    QObject::connect(&inet, &Inet::StateChanged, [&](int state) {
-        states.push_back(state);
-        executingDuringNotification = inet.StillExecuting();
-    });
-    ASSERT_TRUE(inet.Execute(url, QStringLiteral("get /")));
-    waitWhileExecuting(inet);
-    EXPECT_EQ(states, std::vector<int>{Inet::icError});
-    EXPECT_TRUE(executingDuringNotification);
-    EXPECT_TRUE(inet.ResponseInfo().contains(GetParam().errorMarker)) << inet.ResponseInfo().toStdString();
-    EXPECT_TRUE(inet.GetChunk(80).isEmpty());
-    EXPECT_EQ(inet.ResponseCode(), GetParam().httpStatus);
+// The end comes once, from the event loop, never inside get(): whoever starts a transfer can
+// connect to it first.
+TEST_P(InetFailure, theEndIsToldOnceAndNeverWhileStarting) {
+    HttpTransfer* transfer = inet.get(url);
+    QSignalSpy finished(transfer, &HttpTransfer::finished);
+    EXPECT_EQ(finished.size(), 0);
+    ASSERT_TRUE(finished.wait(10000));
+    QTest::qWait(50);
+    EXPECT_EQ(finished.size(), 1);
+    EXPECT_TRUE(transfer->isDone());
+    EXPECT_FALSE(transfer->result().ok);
+    delete transfer;
 }
 
 QString answering(std::unique_ptr<StubHttpServer>& server, int status, const QByteArray& reason,
@@ -137,17 +133,19 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- Success ----
 
-TEST(InetSuccess, openUrlReturnsTheBodyByteForByte) {
+TEST(InetSuccess, theBodyArrivesByteForByte) {
     StubHttpServer server;
     const QByteArray body = everyByte(1000) + "\r\n\xe0\xf9";
     server.setResponse(200, "OK", body);
     Inet inet;
-    EXPECT_EQ(inet.OpenURL(server.url(QStringLiteral("/in1.html"))), body);
-    const FetchResult r = inet.fetch(server.url(QStringLiteral("/in1.html")));
+    QByteArrayList parts;
+    const FetchResult r = fetchNow(inet, server.url(QStringLiteral("/in1.html")), &parts);
     EXPECT_TRUE(r.ok);
+    EXPECT_EQ(r.body, body);
+    EXPECT_EQ(parts.join(), body) << "the parts handed over as they came add up to the body";
     EXPECT_EQ(r.httpStatus, 200);
     EXPECT_TRUE(r.errorText.isEmpty());
-    ASSERT_EQ(server.requestLines().size(), 2);
+    ASSERT_EQ(server.requestLines().size(), 1);
     EXPECT_EQ(server.requestLines().first(), "GET /in1.html HTTP/1.1");
 }
 
@@ -156,87 +154,82 @@ TEST(InetSuccess, aBodyExactlyAtTheCapIsAccepted) {
     server.setResponse(200, "OK", QByteArray(100, 'z'));
     Inet inet;
     inet.setMaxBodySize(100);
-    EXPECT_EQ(inet.OpenURL(server.url()).size(), 100);
+    EXPECT_EQ(fetchNow(inet, server.url()).body.size(), 100);
 }
 
-TEST(InetSuccess, anEmptyBodyIsAnAnswerForFetch) {
+TEST(InetSuccess, anEmptyBodyIsAnAnswer) {
     StubHttpServer server;
     server.setResponse(200, "OK", QByteArray());
     Inet inet;
-    const FetchResult r = inet.fetch(server.url());
+    const FetchResult r = fetchNow(inet, server.url());
     EXPECT_TRUE(r.ok);
     EXPECT_TRUE(r.body.isEmpty());
 }
 
-TEST(InetExecute, aSecondExecuteWhileOneRunsIsRefused) {
+// The component runs transfers side by side, each with its own body and its own end.
+TEST(InetSuccess, twoTransfersAtOnceEachEndWithTheirOwnAnswer) {
     StubHttpServer server;
     server.setResponse(200, "OK", "first");
     Inet inet;
-    int notifications = 0;
-    QObject::connect(&inet, &Inet::StateChanged, [&](int) { ++notifications; });
-    ASSERT_TRUE(inet.Execute(server.url(QStringLiteral("/a")), QStringLiteral("get /")));
-    EXPECT_FALSE(inet.Execute(server.url(QStringLiteral("/b")), QStringLiteral("get /")));
-    waitWhileExecuting(inet);
-    EXPECT_EQ(notifications, 1);
-    EXPECT_EQ(inet.GetChunk(80), "first");
-    EXPECT_EQ(server.requestLines(), QList<QByteArray>{"GET /a HTTP/1.1"});
-    // Once ended, the component takes the next request, with a fresh body.
-    ASSERT_TRUE(inet.Execute(server.url(QStringLiteral("/b")), QStringLiteral("get /")));
-    waitWhileExecuting(inet);
-    EXPECT_EQ(inet.GetChunk(80), "first");
-    EXPECT_EQ(server.requestLines().value(1), "GET /b HTTP/1.1");
-}
-
-TEST(InetExecute, anOperationOtherThanGetIsAnError) {
-    StubHttpServer server;
-    server.setResponse(200, "OK", "body");
-    Inet inet;
-    ASSERT_TRUE(inet.Execute(server.url(), QStringLiteral("put /")));
-    waitWhileExecuting(inet);
-    EXPECT_EQ(inet.LastState(), Inet::icError);
-    EXPECT_FALSE(inet.ResponseInfo().isEmpty());
-    EXPECT_TRUE(server.requestLines().isEmpty());
+    std::unique_ptr<HttpTransfer> a(inet.get(server.url(QStringLiteral("/a"))));
+    std::unique_ptr<HttpTransfer> b(inet.get(server.url(QStringLiteral("/b"))));
+    QSignalSpy aDone(a.get(), &HttpTransfer::finished);
+    QSignalSpy bDone(b.get(), &HttpTransfer::finished);
+    ASSERT_TRUE(aDone.wait(10000) || aDone.size() == 1);
+    ASSERT_TRUE(bDone.size() == 1 || bDone.wait(10000));
+    EXPECT_EQ(a->result().body, "first");
+    EXPECT_EQ(b->result().body, "first");
+    QList<QByteArray> lines = server.requestLines();
+    std::sort(lines.begin(), lines.end());
+    EXPECT_EQ(lines, (QList<QByteArray>{"GET /a HTTP/1.1", "GET /b HTTP/1.1"}));
 }
 
 // ---- Destroyed mid-request ----
 
-TEST(InetLifetime, destroyedWhileOpenUrlWaitsReturnsEmpty) {
+// The transfer belongs to its owner: a window closed during the wait takes its request with it,
+// and nothing is told afterwards.
+TEST(InetLifetime, anOwnerDestroyedMidRequestDropsItAndNothingIsTold) {
     StubHttpServer server(StubHttpServer::Mode::Silent);
-    auto* inet = new Inet;
-    inet->setRequestTimeout(60000);
-    QTimer::singleShot(100, [inet] { delete inet; });
-    EXPECT_TRUE(inet->OpenURL(server.url()).isEmpty());
+    Inet inet;
+    inet.setRequestTimeout(60000);
+    int notifications = 0;
+    auto* owner = new QObject;
+    QPointer<HttpTransfer> transfer = inet.get(server.url(), owner);
+    QObject::connect(transfer.data(), &HttpTransfer::finished, [&] { ++notifications; });
+    QTest::qWait(100);
+    delete owner;
+    EXPECT_TRUE(transfer.isNull());
+    QTest::qWait(100);
+    EXPECT_EQ(notifications, 0);
 }
 
-TEST(InetLifetime, destroyedWhileExecutingSendsNothing) {
+TEST(InetLifetime, theComponentDestroyedMidRequestTellsNothing) {
     StubHttpServer server(StubHttpServer::Mode::Silent);
     int notifications = 0;
     {
         Inet inet;
-        QObject::connect(&inet, &Inet::StateChanged, [&](int) { ++notifications; });
-        ASSERT_TRUE(inet.Execute(server.url(), QStringLiteral("get /")));
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < 100)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        HttpTransfer* transfer = inet.get(server.url());
+        QObject::connect(transfer, &HttpTransfer::finished, [&] { ++notifications; });
+        QTest::qWait(100);
     }
-    QCoreApplication::processEvents();
+    QTest::qWait(50);
     EXPECT_EQ(notifications, 0);
 }
 
-TEST(InetLifetime, aHandlerMayDeleteTheComponent) {
+// A slot of the end may delete the transfer's owner (a window that closes on the answer).
+TEST(InetLifetime, aSlotOfTheEndMayDeleteTheOwner) {
     StubHttpServer server;
     server.setResponse(200, "OK", "done");
-    QPointer<Inet> inet = new Inet;
+    Inet inet;
+    auto* owner = new QObject;
+    QPointer<QObject> watched(owner);
     QByteArray received;
-    QObject::connect(inet.data(), &Inet::StateChanged, [&](int) {
-        received = inet->GetChunk(80);
-        delete inet.data();
+    HttpTransfer* transfer = inet.get(server.url(), owner);
+    QObject::connect(transfer, &HttpTransfer::finished, [&, transfer] {
+        received = transfer->result().body;
+        delete owner;
     });
-    ASSERT_TRUE(inet->Execute(server.url(), QStringLiteral("get /")));
-    while (inet && inet->StillExecuting())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    EXPECT_TRUE(inet.isNull());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return watched.isNull(); }, 10000));
     EXPECT_EQ(received, "done");
 }
 

@@ -9,6 +9,7 @@
 #include "startup/ServerSelector.h"
 
 #include "TestCertificates.h"
+#include "FetchNow.h"
 #include "TestService.h"
 
 #include <QCoreApplication>
@@ -67,31 +68,17 @@ TestService::Options behind(const TestCertificates::Pair& pair) {
     return options;
 }
 
-void waitWhileExecuting(Inet& inet) {
-    while (inet.StillExecuting())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-}
-
-// The template download as the submission runs it: chunks of 80 into the download target on
-// state 12. Returns the states notified.
-std::vector<int> downloadInto(Inet& inet, const QString& url, QFile& target) {
-    std::vector<int> states;
-    const auto connection = QObject::connect(&inet, &Inet::StateChanged, [&](int state) {
-        states.push_back(state);
-        if (state != Inet::icResponseCompleted)
-            return;
-        while (true) {
-            const QByteArray part = inet.GetChunk(80);
-            if (part.isEmpty())
-                break;
+// The template download as the submission runs it: the body into the download target part by
+// part as it arrives. Returns the transfer's outcome.
+FetchResult downloadInto(Inet& inet, const QString& url, QFile& target) {
+    QByteArrayList parts;
+    const FetchResult r = velmora::test::fetchNow(inet, url, &parts);
+    if (r.ok) {
+        for (const QByteArray& part : parts)
             target.write(part);
-        }
-    });
-    if (inet.Execute(url, "get /"))
-        waitWhileExecuting(inet);
-    QObject::disconnect(connection);
+    }
     target.close();
-    return states;
+    return r;
 }
 
 QString requestUrl(const QString& base, const QByteArray& path) {
@@ -124,16 +111,16 @@ TEST_F(InetOverTls, theOrderNumberAndTheTemplateArriveFromATrustedService) {
     using velmora::startup::Server;
 
     const FetchResult number =
-        inet.fetch(requestUrl(base, velmora::order::orderNumberPath(Server::Primary, "042")));
+        velmora::test::fetchNow(inet, requestUrl(base, velmora::order::orderNumberPath(Server::Primary, "042")));
     ASSERT_TRUE(number.ok) << number.errorText.toStdString();
     EXPECT_EQ(velmora::order::parseOrderNumber(number.body), 4201);
 
     QTemporaryDir dir;
     QFile target(dir.filePath("sbl.htm"));
     ASSERT_TRUE(target.open(QIODevice::WriteOnly));
-    const auto states =
+    const FetchResult downloaded =
         downloadInto(inet, requestUrl(base, velmora::order::templatePath(Server::Fallback, "042")), target);
-    EXPECT_EQ(states, std::vector<int>{Inet::icResponseCompleted}) << inet.ResponseInfo().toStdString();
+    EXPECT_TRUE(downloaded.ok) << downloaded.errorText.toStdString();
     const QByteArray expected = readAll(service.siteDir() + "/sb042.htm");
     ASSERT_FALSE(expected.isEmpty());
     EXPECT_EQ(readAll(target.fileName()), expected);
@@ -158,21 +145,22 @@ TEST_P(CertificateNotVerified, failsWithTheReasonAndNothingReachesTheService) {
     const QString expected = QStringLiteral(u"לא ניתן לאמת את תעודת האבטחה של השרת 127.0.0.1: %1 (%2)")
                                  .arg(QString::fromUtf8(GetParam().reason), url);
 
-    const FetchResult number = inet.fetch(url);
+    const FetchResult number = velmora::test::fetchNow(inet, url);
     EXPECT_FALSE(number.ok);
     EXPECT_EQ(number.httpStatus, 0);
     EXPECT_TRUE(number.body.isEmpty());
     EXPECT_EQ(number.errorText, expected);
     EXPECT_TRUE(number.certificateRejected);
-    EXPECT_TRUE(inet.OpenURL(url).isEmpty());
 
-    // The asynchronous download: the error state with the same text, and nothing written.
+    // The download: the same failure and text, and nothing written.
     QTemporaryDir dir;
     QFile target(dir.filePath("sbl.htm"));
     ASSERT_TRUE(target.open(QIODevice::WriteOnly));
     const QString templateUrl = service.baseUrl() + "/sb042.htm";
-    EXPECT_EQ(downloadInto(inet, templateUrl, target), std::vector<int>{Inet::icError});
-    EXPECT_EQ(inet.ResponseInfo(), QString(expected).replace(url, templateUrl));
+    const FetchResult downloaded = downloadInto(inet, templateUrl, target);
+    EXPECT_FALSE(downloaded.ok);
+    EXPECT_TRUE(downloaded.certificateRejected);
+    EXPECT_EQ(downloaded.errorText, QString(expected).replace(url, templateUrl));
     EXPECT_EQ(target.size(), 0);
 
     // The connection ended in the handshake: no request was sent, so no number was used up.
@@ -190,7 +178,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(InetOverTls, aPlainHttpServiceAddressedAsHttpsFailsAsASecureConnection) {
     TestService plain;
     ASSERT_TRUE(plain.isRunning()) << plain.errorString().toStdString();
-    const FetchResult r = inet.fetch("https://" + plain.hostPort() + "/cgi-bin/scr042n.pl");
+    const FetchResult r = velmora::test::fetchNow(inet, "https://" + plain.hostPort() + "/cgi-bin/scr042n.pl");
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.httpStatus, 0);
     EXPECT_FALSE(r.certificateRejected);

@@ -2,6 +2,7 @@
 // The failure cases the service cannot show (HTTP errors, a silent or cut-off directory) use a
 // small routed server.
 #include "startup/StartStep.h"
+#include "startup/ServerClient.h"
 
 #include "data/FileIo.h"
 #include "platform/Inet.h"
@@ -9,6 +10,8 @@
 
 #include "ClosedPort.h"
 #include "FakeStartWindow.h"
+#include "FetchNow.h"
+#include "FlowsNow.h"
 #include "StubHttpServer.h"
 #include "TestCertificates.h"
 #include "TestService.h"
@@ -28,6 +31,9 @@ using namespace velmora::startup;
 using velmora::data::DataDir;
 using velmora::platform::FetchResult;
 using velmora::platform::Inet;
+using velmora::startup::ServerClient;
+using velmora::startup::ServerInUse;
+using velmora::startup::Servers;
 using velmora::test::TestService;
 
 namespace {
@@ -57,13 +63,18 @@ protected:
     }
 
     void makeStep(const QString& primary, const QString& fallback) {
-        m_step = std::make_unique<StartStep>(m_inet, DataDir(m_dir.path()), primary, fallback, m_window);
-        // The window's wiring: the transfer component's notification goes to the step.
-        QObject::connect(&m_inet, &Inet::StateChanged, m_step.get(), &StartStep::onStateChanged);
+        m_step.reset();
+        m_client = std::make_unique<ServerClient>(m_inet, Servers{primary, fallback}, m_inUse);
+        m_step = std::make_unique<StartStep>(*m_client, DataDir(m_dir.path()), m_window);
         QObject::connect(m_step.get(), &StartStep::requesting, [this](StartRequest, const QString& url) {
             m_requested << url;
             EXPECT_TRUE(m_window.waiting) << "a request went out while the step did not show WAIT";
         });
+    }
+
+    // Runs the step to its end.
+    StartOutcome run() {
+        return velmora::test::runToEnd(*m_step, &StartStep::finished, [this] { return m_step->start(); });
     }
 
     void write(const QString& name, const QByteArray& bytes) {
@@ -92,6 +103,8 @@ protected:
     QTemporaryDir m_dir;
     FakeStartWindow m_window;
     Inet m_inet;
+    ServerInUse m_inUse;
+    std::unique_ptr<ServerClient> m_client;
     std::unique_ptr<StartStep> m_step;
     QStringList m_requested;
 };
@@ -100,19 +113,19 @@ TEST_F(StartStepTest, primaryServerGivesTheAddressesAndTheDirectory) {
     TestService primary;
     ASSERT_TRUE(primary.isRunning()) << primary.errorString().toStdString();
     Inet probe;
-    const FetchResult page = probe.fetch(primary.baseUrl() + "/cgi-bin/ruf.html");
+    const FetchResult page = velmora::test::fetchNow(probe, primary.baseUrl() + "/cgi-bin/ruf.html");
     ASSERT_TRUE(page.ok);
     const DirectoryFiles expected = splitDirectory(page.body);
     ASSERT_EQ(expected.records, 7);
 
     makeStep(primary.hostPort(), m_down.hostPort());
-    const StartOutcome outcome = m_step->run();
+    const StartOutcome outcome = run();
 
     EXPECT_EQ(outcome.ending, StartEnding::MainWindow);
     EXPECT_EQ(outcome.directory, DirectoryOutcome::Replaced);
     EXPECT_FALSE(outcome.noServer);
     EXPECT_EQ(m_window.events, QStringList({"begin", "end", "main"}));
-    EXPECT_EQ(m_window.selector, "1");
+    EXPECT_EQ(m_inUse.selectorText(), "1");
     EXPECT_EQ(m_requested,
               QStringList({url(primary.hostPort(), "/in1.html"), url(primary.hostPort(), "/in3.html"),
                            url(primary.hostPort(), "/cgi-bin/ruf.html")}));
@@ -145,12 +158,12 @@ TEST_F(StartStepTest, silentPrimaryMakesEveryRequestGoToTheFallback) {
 
     const QString primary = m_down.hostPort();
     makeStep(primary, fallback.hostPort());
-    const StartOutcome outcome = m_step->run();
+    const StartOutcome outcome = run();
 
     EXPECT_EQ(outcome.ending, StartEnding::MainWindow);
     EXPECT_EQ(outcome.directory, DirectoryOutcome::Replaced);
     EXPECT_TRUE(m_window.messages.isEmpty()) << m_window.messages.join('\n').toStdString();
-    EXPECT_EQ(m_window.selector, "2");
+    EXPECT_EQ(m_inUse.selectorText(), "2");
     // The primary server is asked once; after the switch it is not tried again.
     EXPECT_EQ(m_requested,
               QStringList({url(primary, "/in1.html"), url(fallback.hostPort(), "/in1.html"),
@@ -169,11 +182,11 @@ TEST_F(StartStepTest, primaryLeftOutOfTheSettingsIsNotAsked) {
     answerAddresses(fallback);
     fallback.route("/ruf.html", 200, "B Print kod202 EM:b@b.example\r\n***\r\n");
     makeStep(QString(), fallback.hostPort());
-    const StartOutcome outcome = m_step->run();
+    const StartOutcome outcome = run();
 
     EXPECT_TRUE(m_window.messages.isEmpty()) << m_window.messages.join(u'\n').toStdString();
     EXPECT_EQ(outcome.directory, DirectoryOutcome::Replaced);
-    EXPECT_EQ(m_window.selector, "2");
+    EXPECT_EQ(m_inUse.selectorText(), "2");
     EXPECT_EQ(m_requested,
               QStringList({url(fallback.hostPort(), "/in1.html"), url(fallback.hostPort(), "/in3.html"),
                            url(fallback.hostPort(), "/ruf.html")}));
@@ -194,11 +207,11 @@ TEST_F(StartStepTest, primaryWithACertificateNotTrustedIsReportedAndTheFallbackS
     ASSERT_TRUE(fallback.isRunning()) << fallback.errorString().toStdString();
 
     makeStep(primary.baseUrl(), fallback.hostPort());
-    const StartOutcome outcome = m_step->run();
+    const StartOutcome outcome = run();
 
     EXPECT_EQ(outcome.ending, StartEnding::MainWindow);
     EXPECT_EQ(outcome.directory, DirectoryOutcome::Replaced);
-    EXPECT_EQ(m_window.selector, "2");
+    EXPECT_EQ(m_inUse.selectorText(), "2");
     EXPECT_EQ(
         m_window.messages,
         QStringList({QStringLiteral(u"לא ניתן לאמת את תעודת האבטחה של השרת 127.0.0.1: התעודה חתומה בידי "
@@ -214,7 +227,7 @@ TEST_F(StartStepTest, noServerAnsweringShowsProblemsOfInternetAndKeepsEveryFile)
     const QString primary = m_down.hostPort();
     const QString fallback = m_down2.hostPort();
     makeStep(primary, fallback);
-    const StartOutcome outcome = m_step->run();
+    const StartOutcome outcome = run();
 
     EXPECT_EQ(outcome.ending, StartEnding::MainWindow);
     EXPECT_TRUE(outcome.noServer);
@@ -246,7 +259,7 @@ TEST_F(StartStepTest, fallbackFailingOnTheSecondAddressEndsWithProblemsOfInterne
     primary.route("/in1.html", 200, "primary.example.com/start");
     StubHttpServer fallback;
     makeStep(primary.hostPort(), fallback.hostPort());
-    const StartOutcome outcome = m_step->run();
+    const StartOutcome outcome = run();
 
     EXPECT_TRUE(outcome.noServer);
     ASSERT_EQ(m_window.messages.size(), 1);
@@ -293,10 +306,10 @@ TEST_P(ShortReplies, underThreeCharactersIsNoAnswer) {
     fallback.route("/ruf.html", 200, "F kod202 EM:f@f.example\r\n***\r\n");
 
     makeStep(primary.hostPort(), fallback.hostPort());
-    const StartOutcome outcome = m_step->run();
+    const StartOutcome outcome = run();
 
     EXPECT_EQ(outcome.ending, StartEnding::MainWindow);
-    EXPECT_EQ(m_window.selector, GetParam().selectorAfter);
+    EXPECT_EQ(m_inUse.selectorText(), GetParam().selectorAfter);
     EXPECT_EQ(read("url00.dat"), GetParam().url00FromFallback
                                      ? fallback.hostPort().toLatin1() + "/start.html\r\n***\r\n"
                                      : kOldUrl00);
@@ -329,7 +342,7 @@ TEST_P(DirectoryFailures, keepThePreviousDirectory) {
     primary.route("/cgi-bin/ruf.html", GetParam().directory);
     m_inet.setRequestTimeout(1000);
     makeStep(primary.hostPort(), m_down.hostPort());
-    const StartOutcome outcome = m_step->run();
+    const StartOutcome outcome = run();
 
     EXPECT_EQ(outcome.ending, StartEnding::MainWindow);
     EXPECT_EQ(outcome.directory, DirectoryOutcome::KeptPrevious);
@@ -341,7 +354,7 @@ TEST_P(DirectoryFailures, keepThePreviousDirectory) {
     EXPECT_EQ(m_window.events, QStringList({"begin", "message", "end", "main"}));
     // The addresses came through and are kept; the selector stays on the primary server.
     EXPECT_EQ(read("url00.dat"), primary.hostPort().toLatin1() + "/start.html\r\n***\r\n");
-    EXPECT_EQ(m_window.selector, "1");
+    EXPECT_EQ(m_inUse.selectorText(), "1");
 }
 
 using Mode = StubHttpServer::Mode;
@@ -369,12 +382,12 @@ TEST_F(StartStepTest, directoryWithoutAnswerFromThePrimaryComesFromTheFallback) 
     StubHttpServer fallback;
     fallback.route("/ruf.html", 200, "B Print kod202 EM:b@b.example\r\n***\r\n");
     makeStep(primary.hostPort(), fallback.hostPort());
-    const StartOutcome outcome = m_step->run();
+    const StartOutcome outcome = run();
 
     EXPECT_TRUE(m_window.messages.isEmpty()) << m_window.messages.join(u'\n').toStdString();
     EXPECT_EQ(outcome.directory, DirectoryOutcome::Replaced);
     EXPECT_EQ(read("ruf25.dat"), "B Print kod202\r\n");
-    EXPECT_EQ(m_window.selector, "2");
+    EXPECT_EQ(m_inUse.selectorText(), "2");
     EXPECT_EQ(m_requested.mid(2), QStringList({url(primary.hostPort(), "/cgi-bin/ruf.html"),
                                                url(fallback.hostPort(), "/ruf.html")}));
 }
@@ -386,7 +399,7 @@ TEST_F(StartStepTest, downloadTargetThatCannotBeCreatedKeepsTheDirectory) {
     ASSERT_TRUE(QFile::remove(m_dir.filePath("ruf29.dat")));
     ASSERT_TRUE(QDir(m_dir.path()).mkdir("ruf29.dat"));
     makeStep(primary.hostPort(), m_down.hostPort());
-    const StartOutcome outcome = m_step->run();
+    const StartOutcome outcome = run();
 
     EXPECT_EQ(outcome.directory, DirectoryOutcome::KeptPrevious);
     ASSERT_EQ(m_window.messages.size(), 1);
@@ -402,26 +415,25 @@ TEST_F(StartStepTest, selectorThreeTypedDuringTheWaitAbandonsAtTheNextPoll) {
     primary.route("/cgi-bin/ruf.html", {200, "", Mode::Silent});
     primary.onRequest([this](const QByteArray& path) {
         if (path == "/cgi-bin/ruf.html")
-            m_window.selector = QStringLiteral("3");
+            m_inUse.setSelectorText(QStringLiteral("3"));
     });
-    m_inet.setRequestTimeout(1500);
+    // Without the "3" the step would wait a minute for the silent server; it ends at once.
+    m_inet.setRequestTimeout(60000);
     makeStep(primary.hostPort(), m_down.hostPort());
-    const StartOutcome outcome = m_step->run();
+    const StartOutcome outcome = run();
 
     EXPECT_EQ(outcome.ending, StartEnding::Abandoned);
-    // The step did not wait for the transfer to end.
-    EXPECT_TRUE(m_inet.StillExecuting());
+    EXPECT_EQ(outcome.directory, DirectoryOutcome::KeptPrevious);
     EXPECT_EQ(m_window.events, QStringList({"begin", "end"}));
     EXPECT_TRUE(m_window.messages.isEmpty());
     expectPreviousDirectory();
 
-    // The next step waits for the abandoned transfer to end, then downloads normally; the late
-    // end of the old transfer writes nothing.
+    // The next step downloads normally; the abandoned transfer was dropped and writes nothing.
     primary.route("/cgi-bin/ruf.html", 200, "New Print kod303 EM:n@n.example\r\n***\r\n");
     primary.onRequest(nullptr);
-    m_window.selector = QStringLiteral("1");
+    m_inUse.setSelectorText(QStringLiteral("1"));
     m_window.events.clear();
-    const StartOutcome second = m_step->run();
+    const StartOutcome second = run();
     EXPECT_EQ(second.ending, StartEnding::MainWindow);
     EXPECT_EQ(second.directory, DirectoryOutcome::Replaced);
     EXPECT_EQ(m_window.events, QStringList({"begin", "end", "main"}));
@@ -449,9 +461,9 @@ TEST_P(SelectorValues, chooseTheServerAsANumber) {
     StubHttpServer fallback;
     answerAddresses(fallback);
     fallback.route("/ruf.html", 200, "F kod202 EM:f@f.example\r\n***\r\n");
-    m_window.selector = QString::fromLatin1(GetParam().selector);
+    m_inUse.setSelectorText(QString::fromLatin1(GetParam().selector));
     makeStep(primary.hostPort(), fallback.hostPort());
-    const StartOutcome outcome = m_step->run();
+    const StartOutcome outcome = run();
 
     const char* first = GetParam().firstServer;
     if (first == nullptr) {
@@ -467,7 +479,7 @@ TEST_P(SelectorValues, chooseTheServerAsANumber) {
     }
     EXPECT_EQ(m_window.messages.size(), GetParam().message ? 1 : 0);
     if (GetParam().message) {
-        EXPECT_TRUE(m_window.messages[0].contains(m_window.selector));
+        EXPECT_TRUE(m_window.messages[0].contains(m_inUse.selectorText()));
     }
 }
 
@@ -483,15 +495,15 @@ TEST_F(StartStepTest, secondStartWhileOneRunsDoesNothing) {
     TestService primary;
     ASSERT_TRUE(primary.isRunning()) << primary.errorString().toStdString();
     makeStep(primary.hostPort(), m_down.hostPort());
-    std::optional<StartOutcome> nested;
+    std::optional<bool> nestedStarted;
     QObject::connect(m_step.get(), &StartStep::requesting, [&](StartRequest request, const QString&) {
-        if (request == StartRequest::Directory && !nested)
-            nested = m_step->run();
+        if (request == StartRequest::Directory && !nestedStarted)
+            nestedStarted = m_step->start();
     });
-    const StartOutcome outcome = m_step->run();
+    const StartOutcome outcome = run();
 
-    ASSERT_TRUE(nested.has_value());
-    EXPECT_EQ(nested->ending, StartEnding::Busy);
+    ASSERT_TRUE(nestedStarted.has_value());
+    EXPECT_FALSE(*nestedStarted) << "a second start while one runs does nothing";
     EXPECT_EQ(outcome.directory, DirectoryOutcome::Replaced);
     EXPECT_EQ(m_window.events, QStringList({"begin", "end", "main"}));
     EXPECT_EQ(m_requested.size(), 3);

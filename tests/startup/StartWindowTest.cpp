@@ -13,6 +13,7 @@
 
 #include "ClosedPort.h"
 #include "StubHttpServer.h"
+#include "FetchNow.h"
 #include "TestService.h"
 #include "ui/WindowTestData.h"
 
@@ -20,6 +21,8 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QLineEdit>
+#include <QPointer>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -74,17 +77,26 @@ protected:
         context.requestTimeoutMs = timeoutMs;
         m_registry = std::make_unique<ui::WindowRegistry>(context);
         ui::start1& start = m_registry->open<ui::start1>();
-        // Runs inside the step's wait, when the directory page has arrived or failed.
-        QObject::connect(start.Inet1, &platform::Inet::StateChanged, [this](int) {
-            if (duringWait)
-                duringWait();
-        });
+        // Runs while the step waits, as the directory page is asked for.
+        QObject::connect(&startStepOf(start), &startup::StartStep::requesting,
+                         [this](startup::StartRequest request, const QString&) {
+                             if (request == startup::StartRequest::Directory && duringWait)
+                                 duringWait();
+                         });
         return start;
     }
     startup::StartStep& startStepOf(ui::start1& start) {
         auto* step = start.findChild<startup::StartStep*>();
         EXPECT_NE(step, nullptr);
         return *step;
+    }
+    // Presses Start and waits for the step's end, as the user waits for the order pad.
+    void clickStart(ui::start1& start) {
+        QSignalSpy finished(&startStepOf(start), &startup::StartStep::finished);
+        start.start0->click();
+        if (finished.isEmpty()) {
+            EXPECT_TRUE(finished.wait(60000)) << "the start step never ended";
+        }
     }
     ui::WindowRegistry& registry() { return *m_registry; }
     ui::velmora* orderPad() const { return m_registry->find<ui::velmora>(); }
@@ -104,7 +116,7 @@ TEST_F(StartWindowTest, startButtonDownloadsTheDirectoryAndOpensTheOrderPadWithI
     TestService primary;
     ASSERT_TRUE(primary.isRunning()) << primary.errorString().toStdString();
     platform::Inet probe;
-    const platform::FetchResult page = probe.fetch(primary.baseUrl() + "/cgi-bin/ruf.html");
+    const platform::FetchResult page = test::fetchNow(probe, primary.baseUrl() + "/cgi-bin/ruf.html");
     ASSERT_TRUE(page.ok);
     const startup::DirectoryFiles expected = startup::splitDirectory(page.body);
 
@@ -120,11 +132,9 @@ TEST_F(StartWindowTest, startButtonDownloadsTheDirectoryAndOpensTheOrderPadWithI
         EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
         EXPECT_EQ(start.printedText(), "WAIT..........");
         EXPECT_TRUE(somethingDrawnIn(start.grab().toImage(), ui::start1::printArea()));
-        // The window cannot go while its step runs.
-        EXPECT_FALSE(start.close());
         EXPECT_EQ(orderPad(), nullptr);
     };
-    start.start0->click();
+    clickStart(start);
 
     EXPECT_TRUE(checkedDuringWait);
     EXPECT_TRUE(start.start0->isEnabled());
@@ -151,7 +161,7 @@ TEST_F(StartWindowTest, secondStartBringsTheSameOrderPadForwardWithoutLoadingItA
     TestService primary;
     ASSERT_TRUE(primary.isRunning()) << primary.errorString().toStdString();
     ui::start1& start = openStartWindow(primary.hostPort(), m_down.hostPort());
-    start.start0->click();
+    clickStart(start);
     ui::velmora* pad = orderPad();
     ASSERT_NE(pad, nullptr);
     const QStringList shops = entries(pad->Combo3);
@@ -160,7 +170,7 @@ TEST_F(StartWindowTest, secondStartBringsTheSameOrderPadForwardWithoutLoadingItA
     pad->text1->setText("typed by the user");
     pad->hide();
     data.write("ruf25.dat", {"Stale Shop kod555"});
-    start.start0->click();
+    clickStart(start);
 
     EXPECT_EQ(orderPad(), pad);
     EXPECT_TRUE(pad->isVisible());
@@ -182,7 +192,7 @@ TEST_F(StartWindowTest, primaryDownMakesTheStartUseTheFallbackServer) {
     ASSERT_TRUE(fallback.start()) << fallback.errorString().toStdString();
 
     ui::start1& start = openStartWindow(m_down.hostPort(), fallback.hostPort());
-    start.start0->click();
+    clickStart(start);
 
     EXPECT_EQ(start.Text1->text(), "2");
     EXPECT_TRUE(fallback.waitForLog("GET /ruf.html 200"));
@@ -205,7 +215,7 @@ TEST_F(StartWindowTest, noServerAnsweringShowsProblemsOfInternetAndOpensTheOrder
         const QCursor* shown = QGuiApplication::overrideCursor();
         cursor << (shown ? shown->shape() : Qt::ArrowCursor);
     });
-    start.start0->click();
+    clickStart(start);
 
     ASSERT_EQ(ui::DialogHooks::shownMessages().size(), 1);
     EXPECT_TRUE(ui::DialogHooks::shownMessages().first().startsWith("Problems of Internet!!!\n"))
@@ -243,7 +253,7 @@ TEST_F(StartWindowTest, aLaterStartThatBringsTheDirectoryRefillsTheOpenOrderPad)
         ASSERT_TRUE(service.start()) << service.errorString().toStdString();
         ui::start1& start = openStartWindow(service.hostPort(), m_down.hostPort());
         service.kill();
-        start.start0->click();
+        clickStart(start);
         ui::velmora* pad = orderPad();
         ASSERT_NE(pad, nullptr);
         ASSERT_EQ(entries(pad->Combo3),
@@ -253,7 +263,7 @@ TEST_F(StartWindowTest, aLaterStartThatBringsTheDirectoryRefillsTheOpenOrderPad)
         // The primary server is back (on its port): the next start downloads the directory.
         ASSERT_TRUE(service.start()) << service.errorString().toStdString();
         start.Text1->setText(QStringLiteral("1"));
-        start.start0->click();
+        clickStart(start);
         EXPECT_TRUE(service.waitForLog("GET /cgi-bin/ruf.html 200"));
 
         EXPECT_EQ(orderPad(), pad) << "the same order pad";
@@ -282,7 +292,7 @@ TEST_F(StartWindowTest, directoryRequestThatFailsKeepsTheOldShopsAndSaysSo) {
                          if (request == StartRequest::Directory)
                              primary.kill();
                      });
-    start.start0->click();
+    clickStart(start);
 
     EXPECT_EQ(data.read("url00.dat"), primary.hostPort().toLatin1() + "/start.html\r\n***\r\n");
     EXPECT_EQ(data.read("ruf25.dat"), old25);
@@ -302,7 +312,8 @@ TEST_F(StartWindowTest, selectorThreeTypedDuringTheWaitEndsTheStepWithoutTheOrde
     primary.route("/in1.html", 200, "primary.example.com/start");
     primary.route("/in3.html", 200, "primary.example.com/info");
     primary.route("/cgi-bin/ruf.html", {200, "", StubHttpServer::Mode::Silent});
-    ui::start1& start = openStartWindow(primary.hostPort(), m_down.hostPort(), 2000);
+    // Without the "3" the step would wait a minute for the silent server.
+    ui::start1& start = openStartWindow(primary.hostPort(), m_down.hostPort(), 60000);
     bool typed = false;
     primary.onRequest([&](const QByteArray& path) {
         if (path != "/cgi-bin/ruf.html")
@@ -313,18 +324,38 @@ TEST_F(StartWindowTest, selectorThreeTypedDuringTheWaitEndsTheStepWithoutTheOrde
         QTest::keyClicks(start.Text1, "3");
         typed = true;
     });
-    start.start0->click();
+    clickStart(start);
 
     ASSERT_TRUE(typed);
     EXPECT_EQ(start.Text1->text(), "3");
     EXPECT_EQ(start.lastStartOutcome().ending, startup::StartEnding::Abandoned);
-    // The step did not wait for the silent server.
-    EXPECT_TRUE(start.Inet1->StillExecuting());
     EXPECT_TRUE(start.start0->isEnabled());
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
     EXPECT_EQ(orderPad(), nullptr);
     EXPECT_TRUE(ui::DialogHooks::shownMessages().isEmpty());
     EXPECT_EQ(data.read("ruf25.dat"), old25);
+}
+
+// The user closes the start window while the step waits: the step ends with it, its request
+// dropped; no order pad comes and no file changes.
+TEST_F(StartWindowTest, closingTheWindowDuringTheWaitEndsTheStep) {
+    const QByteArray old25 = data.read("ruf25.dat");
+    StubHttpServer primary;
+    primary.route("/in1.html", 200, "primary.example.com/start");
+    primary.route("/in3.html", 200, "primary.example.com/info");
+    primary.route("/cgi-bin/ruf.html", {200, "", StubHttpServer::Mode::Silent});
+    QPointer<ui::start1> start = &openStartWindow(primary.hostPort(), m_down.hostPort(), 60000);
+    bool asked = false;
+    primary.onRequest([&](const QByteArray& path) { asked = asked || path == "/cgi-bin/ruf.html"; });
+    start->start0->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return asked; }, 20000));
+    EXPECT_TRUE(start->close());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return start.isNull(); }, 5000));
+    QTest::qWait(100);
+    EXPECT_EQ(orderPad(), nullptr);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << "the busy cursor went with the window";
+    EXPECT_EQ(data.read("ruf25.dat"), old25);
+    EXPECT_TRUE(ui::DialogHooks::shownMessages().isEmpty());
 }
 
 } // namespace

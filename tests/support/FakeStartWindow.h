@@ -10,8 +10,6 @@ namespace velmora::test {
 // The start window as the start step sees it, recording what the step does to it.
 class FakeStartWindow : public startup::StartStepWindow {
 public:
-    QString selectorText() const override { return selector; }
-    void setSelectorText(const QString& text) override { selector = text; }
     void beginWait() override {
         waiting = true;
         events << QStringLiteral("begin");
@@ -26,7 +24,6 @@ public:
     }
     void showMainWindow() override { events << QStringLiteral("main"); }
 
-    QString selector = QStringLiteral("1");
     bool waiting = false;
     QStringList messages;
     QStringList events;

@@ -62,10 +62,20 @@ TEST(Narrowing, readsTheListFileOfTheDataDirectory) {
     QTemporaryDir tmp;
     ASSERT_TRUE(tmp.isValid());
     const velmora::data::DataDir dir(tmp.path());
-    EXPECT_EQ(narrowEntriesInFile(dir, "lis.dat", "A", false), Entries{}) << "a missing file offers nothing";
+    EXPECT_EQ(narrowEntriesInFile(dir, "lis.dat", u"A", false), Entries{}) << "a missing file offers nothing";
     ASSERT_TRUE(velmora::data::writeFileAtomic(tmp.filePath("lis.dat"), kAddresses));
-    EXPECT_EQ(narrowEntriesInFile(dir, "lis.dat", "A", false), (Entries{"Alpha", "Almond"}));
-    EXPECT_FALSE(narrowEntriesInFile(dir, "lis.dat", "", false).has_value());
+    EXPECT_EQ(narrowEntriesInFile(dir, "lis.dat", u"A", false), (Entries{"Alpha", "Almond"}));
+    EXPECT_FALSE(narrowEntriesInFile(dir, "lis.dat", u"", false).has_value());
+}
+
+TEST(Narrowing, aTypedCharacterTheFilesCannotHoldMatchesNothing) {
+    // Stored, "Aß" would read "A?" and match the entry that really holds a question mark.
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    const velmora::data::DataDir dir(tmp.path());
+    ASSERT_TRUE(velmora::data::writeFileAtomic(tmp.filePath("lis.dat"), "A?b\r\nAb\r\n"));
+    EXPECT_EQ(narrowEntriesInFile(dir, "lis.dat", u"A?", false), Entries{"A?b"});
+    EXPECT_EQ(narrowEntriesInFile(dir, "lis.dat", u"A\u00DF", false), Entries{});
 }
 
 } // namespace

@@ -66,6 +66,7 @@ TEST_F(Failover, primaryGoneBetweenTwoOrdersTheSecondGoesThroughOnTheFallback) {
     const std::unique_ptr<TestService> fallback = startSecondService();
     context.primaryServer = primary->baseUrl();
     context.fallbackServer = fallback->baseUrl();
+    auto& start = registry().open<velmora::ui::start1>();
     auto& pad = openPad();
     recordRequests(pad);
 
@@ -90,8 +91,8 @@ TEST_F(Failover, primaryGoneBetweenTwoOrdersTheSecondGoesThroughOnTheFallback) {
     // now go to, and the start window's selector too.
     EXPECT_EQ(pad.Text23->text(), kShopStatus);
     EXPECT_EQ(pad.Command1->toolTip(), u"שרת הגיבוי בשימוש: "_s + fallback->baseUrl());
-    EXPECT_EQ(registry().find<velmora::ui::start1>()->Text1->toolTip(),
-              u"שרת הגיבוי בשימוש: "_s + fallback->baseUrl());
+    EXPECT_EQ(start.Text1->text(), "2");
+    EXPECT_EQ(start.Text1->toolTip(), u"שרת הגיבוי בשימוש: "_s + fallback->baseUrl());
     EXPECT_EQ(read("sbl.htm"), fixtureBytes("sb042.htm"));
     ASSERT_EQ(viewerStarts.size(), 2);
 

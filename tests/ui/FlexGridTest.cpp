@@ -1,4 +1,5 @@
 #include "ui/components/FlexGrid.h"
+#include "ui/components/FlexGridModel.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -16,6 +17,7 @@
 #include <vector>
 
 using velmora::ui::FlexGrid;
+using velmora::ui::FlexGridModel;
 
 // Texts in failure messages as text.
 inline void PrintTo(const QString& text, std::ostream* os) {
@@ -283,6 +285,35 @@ TEST_F(OrdersGrid, addRowCellsMovesRowsGivenCellAfterCellInOneInsertion) {
 
     grid.AddRowCells({});
     EXPECT_EQ(inserted.count(), 1);
+}
+
+// The number a row carries (the record it shows) moves with its row through sorts and changes of
+// shape, and is what the model answers under its row-data role; the heading and rows outside
+// the grid carry none.
+TEST_F(OrdersGrid, eachRowKeepsItsOwnNumberThroughSortsAndChangesOfShape) {
+    for (int row = 1; row <= 3; ++row)
+        grid.setRowData(row, 100 + row); // 99 → 101, 123 → 102, 7 → 103
+    grid.AddRowCells({" ", " 8", "01-01-05", " 4"}, {104});
+    auto numbers = [&] {
+        QList<qint64> all;
+        for (int r = 1; r < grid.Rows(); ++r) {
+            all << grid.RowData(r);
+            EXPECT_EQ(cellIndex(grid, r, 2).data(FlexGridModel::kRowDataRole).toLongLong(), grid.RowData(r));
+        }
+        return all;
+    };
+    grid.setCol(1);
+    grid.setSort(FlexGrid::SortAscending); // 7, 8, 99, 123
+    EXPECT_EQ(numbers(), (QList<qint64>{103, 104, 101, 102}));
+    grid.setCols(6);
+    grid.setRows(4); // 123 goes
+    EXPECT_EQ(numbers(), (QList<qint64>{103, 104, 101}));
+    grid.AddItem(" 	 5");
+    EXPECT_EQ(numbers(), (QList<qint64>{103, 104, 101, 0}));
+    EXPECT_EQ(grid.RowData(0), 0) << "the heading row";
+    EXPECT_EQ(grid.RowData(9), 0) << "outside the grid";
+    grid.Clear();
+    EXPECT_EQ(numbers(), (QList<qint64>{0, 0, 0, 0}));
 }
 
 // A row's parts and the cells they fill in a grid of four columns.

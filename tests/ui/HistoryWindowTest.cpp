@@ -4,6 +4,7 @@
 #include "data/Cp1255.h"
 #include "data/Journal.h"
 #include "history/Reshow.h"
+#include "history/SearchTemplate.h"
 #include "order/OrderDocument.h"
 #include "order/OrderRecord.h"
 #include "platform/ProgramLauncher.h"
@@ -176,6 +177,8 @@ protected:
         ui::hipus& window = registry().open<ui::hipus>();
         window.Comboh->setListIndex(entry);
         click(window.Commandh);
+        // The search waits for the shop's template; the window runs on meanwhile.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !registry().shopTemplate().isWaiting(); }, 60000));
         return registry().find<ui::tavla>();
     }
 
@@ -219,6 +222,7 @@ class Search : public HistoryWindows, public ::testing::WithParamInterface<Searc
 TEST_P(Search, fillsTheTableAndLeavesATemplate) {
     const SearchCase& c = GetParam();
     click(c.choose(registry()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !registry().shopTemplate().isWaiting(); }, 60000));
 
     EXPECT_TRUE(messages().isEmpty()) << messages().join(u'\n').toStdString();
     ui::tavla* table = registry().find<ui::tavla>();
@@ -452,6 +456,7 @@ TEST_F(HistoryWindows, theShopSearchTurnsToTheFallbackWhenThePrimaryGivesNoAnswe
     // The order pad is open with a shop chosen: the history writes none of its fields.
     lines("const.dat", {u"דנה לוי"_s, "04-8123456", u"יוסי כהן"_s});
     lines("lis.dat", {u"משרד א"_s, u"משרד ב"_s});
+    ui::start1& start = registry().open<ui::start1>();
     ui::velmora& pad = registry().open<ui::velmora>();
     pad.Combo3->setListIndex(1);
     const QString status = pad.Text23->text();
@@ -467,7 +472,8 @@ TEST_F(HistoryWindows, theShopSearchTurnsToTheFallbackWhenThePrimaryGivesNoAnswe
     // submit button and the start window's selector.
     EXPECT_EQ(pad.Text23->text(), status);
     EXPECT_EQ(pad.Command1->toolTip(), u"שרת הגיבוי בשימוש: "_s + primary.baseUrl());
-    EXPECT_EQ(registry().find<ui::start1>()->Text1->toolTip(), pad.Command1->toolTip());
+    EXPECT_EQ(start.Text1->text(), "2");
+    EXPECT_EQ(start.Text1->toolTip(), pad.Command1->toolTip());
 }
 
 TEST_F(HistoryWindows, theShopSearchDoesNotRetryAnHttpError) {
@@ -496,31 +502,33 @@ TEST_F(HistoryWindows, theShopSearchWithoutServersSaysSoAndLeavesNoTemplate) {
     EXPECT_EQ(read("sbl.htm"), QByteArray());
 }
 
-TEST_F(HistoryWindows, aSecondSearchWhileTheShopSearchWaitsIsRefused) {
+// The newest search wins: a project search while the shop search still waits for its template
+// drops that request (its template would stand in for the project search's); the table shows the
+// project's orders with the local template, nothing is refused, and the shop window's button
+// comes back.
+TEST_F(HistoryWindows, aNewSearchWhileTheShopSearchWaitsDropsItsTemplateRequest) {
     StubHttpServer silent(StubHttpServer::Mode::Silent);
     context.primaryServer = silent.hostPort();
-    context.requestTimeoutMs = 1500;
+    context.requestTimeoutMs = 60000;
     ui::hipus1& projects = registry().open<ui::hipus1>();
     ui::hipus& shops = registry().open<ui::hipus>();
     bool pressed = false;
     QTimer::singleShot(200, [&] {
-        EXPECT_TRUE(shops.isWaitingForTemplate());
+        EXPECT_TRUE(registry().shopTemplate().isWaiting());
+        EXPECT_FALSE(shops.Commandh->isEnabled()) << "the button waits for the search's end";
         click(projects.Commandh1);
-        click(shops.Commandh);
         pressed = true;
     });
     click(shops.Commandh);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pressed && !registry().shopTemplate().isWaiting(); }, 20000));
+    QTest::qWait(100);
 
-    EXPECT_TRUE(pressed);
-    EXPECT_FALSE(shops.isWaitingForTemplate());
-    // Two refusals during the wait, then the failed request of the one search that ran.
-    ASSERT_EQ(messages().size(), 3) << messages().join(u'\n').toStdString();
-    EXPECT_TRUE(messages().at(0).contains(u"ממתין"_s));
-    EXPECT_TRUE(messages().at(1).contains(u"ממתין"_s));
-    EXPECT_TRUE(messages().at(2).endsWith(u"]טעות! תלחץ עוד פעם!"_s));
+    EXPECT_TRUE(messages().isEmpty()) << messages().join(u'\n').toStdString();
+    EXPECT_TRUE(shops.Commandh->isEnabled());
     ASSERT_NE(registry().find<ui::tavla>(), nullptr);
-    EXPECT_EQ(recordColumn(registry().find<ui::tavla>()->MSFlexGrid1), QList<int>({1, 3, 4, 6}))
-        << "only the shop search's rows";
+    EXPECT_EQ(recordColumn(registry().find<ui::tavla>()->MSFlexGrid1), QList<int>({1, 3, 4, 6, 1, 3, 5, 6}))
+        << "the rows of both searches, as the open table gathers them";
+    EXPECT_TRUE(read("sbl.htm")->contains("###01")) << "the local template, not the shop's";
 }
 
 } // namespace

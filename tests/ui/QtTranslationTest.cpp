@@ -2,6 +2,7 @@
 // of Qt's file dialog, and the reason Qt gives for a refused connection, which the program's
 // message quotes. And where the program finds the translation: beside it in a Windows
 // installation, among its installed files on Linux, in Qt's own folder from the build tree.
+#include "FetchNow.h"
 #include "ui/QtTranslation.h"
 
 #include "ui/components/Dialogs.h"
@@ -113,7 +114,7 @@ TEST_F(QtTranslationTest, aRefusedConnectionIsReportedInHebrewWords) {
     const ClosedPort closed;
     velmora::platform::Inet inet;
     inet.setRequestTimeout(10000);
-    const auto result = inet.fetch(QStringLiteral("http://%1/in1.html").arg(closed.hostPort()));
+    const auto result = velmora::test::fetchNow(inet, QStringLiteral("http://%1/in1.html").arg(closed.hostPort()));
     ASSERT_FALSE(result.ok);
     EXPECT_TRUE(result.errorText.contains(QStringLiteral(u"חיבור נדחה"))) << result.errorText.toStdString();
     EXPECT_FALSE(result.errorText.contains(QStringLiteral("Connection refused")))

@@ -23,6 +23,7 @@
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMap>
+#include <QPointer>
 #include <QPushButton>
 #include <QString>
 #include <QStringList>
@@ -177,16 +178,28 @@ protected:
 
     void setSelector(const QString& text) { registry().ensure<ui::start1>().Text1->setText(text); }
 
-    // One press of the submit button. A press within the double-click interval of the one before
-    // is the second click of a double click, which starts no order: a test's next press waits
-    // out the interval (kept short here).
+    // One press of the submit button, and the wait for the submission it started to end (the
+    // window keeps running meanwhile: timers a test set fire during the wait). A press within the
+    // double-click interval of the one before is the second click of a double click, which starts
+    // no order: a test's next press waits out the interval (kept short here).
     static void click(ui::velmora& pad) {
+        pressSubmit(pad);
+        waitForSubmission(pad);
+    }
+    // The press alone; the submission it starts runs on.
+    static void pressSubmit(ui::velmora& pad) {
         static QElapsedTimer lastPress;
         const int interval = QGuiApplication::styleHints()->mouseDoubleClickInterval();
         if (lastPress.isValid() && lastPress.elapsed() <= interval)
             QTest::qWait(static_cast<int>(interval - lastPress.elapsed()) + 1);
         QTest::mouseClick(pad.Command1, Qt::LeftButton);
         lastPress.start();
+    }
+    // Waits until no submission runs on the pad.
+    static void waitForSubmission(ui::velmora& pad) {
+        QPointer<ui::velmora> alive(&pad);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !alive || !alive->submission().isRunning(); }, 120000))
+            << "the submission never ended";
     }
 
     static void flushDeletes() {

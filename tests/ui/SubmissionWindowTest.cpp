@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <algorithm>
 #include <functional>
 #include <ostream>
@@ -60,11 +62,15 @@ protected:
     }
     // Runs the action right after the request of this kind has gone out, while the submission
     // waits for its answer.
+    // The action runs once, as soon as the request has gone out.
     void duringRequest(velmora::ui::velmora& pad, SubmissionRequest which, std::function<void()> action) {
+        auto done = std::make_shared<bool>(false);
         QObject::connect(&pad.submission(), &OrderSubmitter::requestStarted, &pad,
-                         [which, action](SubmissionRequest request, const QString&) {
-                             if (request == which)
+                         [which, action, done](SubmissionRequest request, const QString&) {
+                             if (request == which && !*done) {
+                                 *done = true;
                                  QTimer::singleShot(0, action);
+                             }
                          });
     }
 
@@ -498,17 +504,20 @@ TEST_P(SubmissionSecondClick, duringTheWaitStartsNoSecondOrder) {
     auto& pad = openPad();
     bool clickedDuringWait = false;
     bool buttonEnabledDuringWait = true;
+    bool secondSubmitStarted = true;
     duringRequest(pad, GetParam(), [&] {
         clickedDuringWait = pad.submission().isRunning();
         buttonEnabledDuringWait = pad.Command1->isEnabled();
-        click(pad);
-        pad.Command1_Click();
+        // A press on the disabled button, and a submission started past the button.
+        QTest::mouseClick(pad.Command1, Qt::LeftButton);
+        secondSubmitStarted = pad.submission().submit();
     });
 
     click(pad);
 
     ASSERT_TRUE(clickedDuringWait);
     EXPECT_FALSE(buttonEnabledDuringWait);
+    EXPECT_FALSE(secondSubmitStarted);
     EXPECT_TRUE(messages().isEmpty()) << messages().join(u'\n').toStdString();
     EXPECT_EQ(journalRecords(), 1);
     EXPECT_EQ(velmora::data::readCount(dataDir(), "vlc.dat").value(), 1);

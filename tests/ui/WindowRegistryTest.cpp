@@ -155,16 +155,20 @@ TEST_F(WindowRegistryTest, helpWindowClosedByTheUserComesBackAtTheNextRequest) {
               QUrl::fromLocalFile(data.path("help3.htm")));
 }
 
-TEST_F(WindowRegistryTest, readingTheServerSelectorWithoutAStartWindowCreatesOneHidden) {
-    EXPECT_EQ(registry().find<ui::start1>(), nullptr);
+// The server in use is a value of the run: known without any window, shown by the start
+// window's box and taken from it when the user types.
+TEST_F(WindowRegistryTest, theServerInUseIsTheRunsOwnAndTheStartWindowsBoxShowsIt) {
     EXPECT_EQ(registry().serverSelector(), "1");
-    ASSERT_NE(registry().find<ui::start1>(), nullptr);
-    EXPECT_FALSE(registry().find<ui::start1>()->isVisible());
-}
-
-TEST_F(WindowRegistryTest, serverSelectorIsWhatTheStartWindowsBoxHolds) {
-    registry().open<ui::start1>().Text1->setText("2");
+    EXPECT_EQ(registry().find<ui::start1>(), nullptr) << "no window is made to read it";
+    ui::start1& start = registry().open<ui::start1>();
+    EXPECT_EQ(start.Text1->text(), "1");
+    start.Text1->setText("2");
     EXPECT_EQ(registry().serverSelector(), "2");
+    start.Text1->selectAll();
+    QTest::keyClicks(start.Text1, "1");
+    EXPECT_EQ(registry().serverSelector(), "1") << "typed by the user";
+    registry().serverInUse().setSelectorText("2");
+    EXPECT_EQ(start.Text1->text(), "2") << "a request that switched servers shows in the box";
 }
 
 TEST_F(WindowRegistryTest, startWindowShowsTheStartPageOfTheSavedAddress) {
@@ -178,6 +182,7 @@ TEST_F(WindowRegistryTest, startWindowShowsTheStartPageOfTheSavedAddress) {
 TEST_F(WindowRegistryTest, startButtonOpensTheOrderPad) {
     // Both servers refuse: the start step reports it and still opens the order pad.
     registry().open<ui::start1>().start0->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return registry().find<ui::velmora>() != nullptr; }, 30000));
     EXPECT_TRUE(
         ui::DialogHooks::shownMessages().join(u'\n').startsWith(QStringLiteral("Problems of Internet!!!\n")))
         << ui::DialogHooks::shownMessages().join(u'\n').toStdString();

@@ -108,10 +108,19 @@ void FlexGrid::AddRows(const QList<QStringList>& rows) {
     m_internal = false;
 }
 
-void FlexGrid::AddRowCells(std::vector<QString>&& cells) {
+void FlexGrid::AddRowCells(std::vector<QString>&& cells, std::vector<qint64>&& rowData) {
     m_internal = true;
-    m_model->appendCells(std::move(cells));
+    m_model->appendCells(std::move(cells), std::move(rowData));
     m_internal = false;
+}
+
+qint64 FlexGrid::RowData(int row) const {
+    return row >= 1 && row <= dataRows() ? m_model->rowData(row - 1) : 0;
+}
+
+void FlexGrid::setRowData(int row, qint64 value) {
+    if (row >= 1 && row <= dataRows())
+        m_model->setRowData(row - 1, value);
 }
 
 void FlexGrid::setRow(int row) {

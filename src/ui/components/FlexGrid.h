@@ -61,7 +61,8 @@ public:
     QString TextMatrix(int row, int col) const;
     void setTextMatrix(int row, int col, const QString& text);
 
-    // Empties every cell, the heading row included; rows and columns stay.
+    // Empties every cell, the heading row included, and sets every RowData to 0; rows and
+    // columns stay.
     void Clear();
     // Appends a row; its cells are the TAB-separated parts of the text in column order (parts
     // beyond the last column are dropped, missing ones stay empty).
@@ -74,7 +75,13 @@ public:
     // The same for rows given cell after cell: Cols() cells per row, row after row (a last row
     // that is short is filled up with empty cells). The cells are moved into the grid, not
     // copied: a search with a hundred thousand orders fills it with no string made twice.
-    void AddRowCells(std::vector<QString>&& cells);
+    // rowData holds each row's own number (RowData), in the same order.
+    void AddRowCells(std::vector<QString>&& cells, std::vector<qint64>&& rowData = {});
+
+    // A number the caller keeps with a data row (the record or line it shows), moving with the row
+    // when the grid is sorted; 0 for the heading row, for a row outside the grid and until set.
+    qint64 RowData(int row) const;
+    void setRowData(int row, qint64 value);
 
     // The row the user last clicked or moved to with the keyboard, or that setRow set; 0 while no
     // data row has been chosen (the focus arriving on the grid chooses nothing, so a button that

@@ -1,5 +1,7 @@
 #include "ui/components/FlexGridModel.h"
 
+#include "data/Numbers.h"
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -9,49 +11,9 @@
 namespace velmora::ui {
 namespace {
 
-// The whole cell as a number, blanks around it allowed: [sign] digits [. digits] or [sign] . digits.
+// The whole cell as a number, blanks around it allowed.
 std::optional<double> cellNumber(QStringView cell) {
-    qsizetype begin = 0;
-    qsizetype end = cell.size();
-    while (begin < end && cell[begin].isSpace())
-        ++begin;
-    while (end > begin && cell[end - 1].isSpace())
-        --end;
-    const QStringView v = cell.sliced(begin, end - begin);
-    qsizetype i = 0;
-    const bool negative = i < v.size() && v[i] == u'-';
-    if (i < v.size() && (v[i] == u'-' || v[i] == u'+'))
-        ++i;
-    qsizetype digits = 0;
-    quint64 whole = 0;
-    while (i < v.size() && v[i] >= u'0' && v[i] <= u'9') {
-        if (digits < 18)
-            whole = whole * 10 + (v[i].unicode() - u'0');
-        ++i;
-        ++digits;
-    }
-    const qsizetype wholeDigits = digits;
-    bool point = false;
-    if (i < v.size() && v[i] == u'.') {
-        point = true;
-        ++i;
-        while (i < v.size() && v[i] >= u'0' && v[i] <= u'9') {
-            ++i;
-            ++digits;
-        }
-    }
-    if (digits == 0 || i != v.size())
-        return std::nullopt;
-    // Whole numbers of up to 15 digits are exact as doubles; the rest goes the long way.
-    if (!point && wholeDigits <= 15) {
-        const auto value = static_cast<double>(whole);
-        return negative ? -value : value;
-    }
-    bool ok = false;
-    const double value = v.toDouble(&ok);
-    if (!ok || !std::isfinite(value))
-        return std::nullopt;
-    return value;
+    return data::wholeNumber(cell);
 }
 
 // Asks for memory a little ahead of its use. The texts of a column lie scattered over the heap,
@@ -272,6 +234,8 @@ QVariant FlexGridModel::data(const QModelIndex& index, int role) const {
         return index.column() == 0 ? QVariant(m_fixedBackground) : QVariant();
     case Qt::ForegroundRole:
         return index.column() == 0 ? QVariant(m_fixedForeground) : QVariant();
+    case kRowDataRole:
+        return rowData(index.row());
     case Qt::ToolTipRole: {
         const QString& text = cell(index.row(), index.column());
         return m_tipColumns[static_cast<std::size_t>(index.column())] && !text.isEmpty() ? QVariant(text)
@@ -303,6 +267,12 @@ void FlexGridModel::setCell(int row, int col, const QString& text) {
     emit dataChanged(at, at, {Qt::DisplayRole, Qt::EditRole});
 }
 
+void FlexGridModel::setRowData(int row, qint64 value) {
+    m_rowData[static_cast<std::size_t>(m_order[static_cast<std::size_t>(row)])] = value;
+    if (m_cols > 0)
+        emit dataChanged(index(row, 0), index(row, m_cols - 1), {kRowDataRole});
+}
+
 void FlexGridModel::setHeading(int col, const QString& text) {
     m_headings[static_cast<std::size_t>(col)] = text;
     emit headerDataChanged(Qt::Horizontal, col, col);
@@ -317,6 +287,10 @@ void FlexGridModel::relayRows(int cols) {
         std::move(from, from + kept, to);
     }
     m_cells.swap(cells);
+    std::vector<qint64> rowData(static_cast<std::size_t>(m_rows));
+    for (int r = 0; r < m_rows; ++r)
+        rowData[static_cast<std::size_t>(r)] = this->rowData(r);
+    m_rowData.swap(rowData);
     std::iota(m_order.begin(), m_order.end(), 0);
 }
 
@@ -325,6 +299,7 @@ void FlexGridModel::setRows(int rows) {
     if (rows > m_rows) {
         beginInsertRows({}, m_rows, rows - 1);
         m_cells.resize(keptSlot(static_cast<std::size_t>(rows), 0));
+        m_rowData.resize(static_cast<std::size_t>(rows));
         for (int r = m_rows; r < rows; ++r)
             m_order.push_back(r);
         m_rows = rows;
@@ -338,6 +313,7 @@ void FlexGridModel::setRows(int rows) {
                 break;
             }
         m_cells.resize(keptSlot(static_cast<std::size_t>(rows), 0));
+        m_rowData.resize(static_cast<std::size_t>(rows));
         m_order.resize(static_cast<std::size_t>(rows));
         m_rows = rows;
         endRemoveRows();
@@ -366,6 +342,7 @@ void FlexGridModel::setColumns(int cols) {
 void FlexGridModel::clearTexts() {
     std::fill(m_cells.begin(), m_cells.end(), QString());
     std::fill(m_headings.begin(), m_headings.end(), QString());
+    std::fill(m_rowData.begin(), m_rowData.end(), 0);
     if (m_cols == 0)
         return;
     if (m_rows > 0)
@@ -388,13 +365,14 @@ void FlexGridModel::appendRows(const QList<QStringList>& rows) {
         m_cells.insert(m_cells.end(), parts.cbegin(), parts.cbegin() + given);
         m_cells.resize(m_cells.size() + static_cast<std::size_t>(m_cols - given));
     }
+    m_rowData.resize(static_cast<std::size_t>(last) + 1);
     for (int r = first; r <= last; ++r)
         m_order.push_back(r);
     m_rows = last + 1;
     endInsertRows();
 }
 
-void FlexGridModel::appendCells(std::vector<QString>&& cells) {
+void FlexGridModel::appendCells(std::vector<QString>&& cells, std::vector<qint64>&& rowData) {
     if (cells.empty() || m_cols < 1)
         return;
     const auto cols = static_cast<std::size_t>(m_cols);
@@ -408,6 +386,8 @@ void FlexGridModel::appendCells(std::vector<QString>&& cells) {
     else
         m_cells.insert(m_cells.end(), std::make_move_iterator(cells.begin()),
                        std::make_move_iterator(cells.end()));
+    rowData.resize(count);
+    m_rowData.insert(m_rowData.end(), rowData.begin(), rowData.end());
     for (int r = first; r <= last; ++r)
         m_order.push_back(r);
     m_rows = last + 1;

@@ -19,6 +19,10 @@ namespace velmora::ui {
 // cell. Tables of a hundred thousand rows stay cheap to fill, show and sort. Only FlexGrid uses it.
 class FlexGridModel final : public QAbstractTableModel {
 public:
+    // Each data row carries a number of its caller's (the record or line it shows), kept with the
+    // row through sorts and answered under this role of every cell of the row.
+    static constexpr int kRowDataRole = Qt::UserRole;
+
     explicit FlexGridModel(QObject* parent = nullptr);
 
     int rowCount(const QModelIndex& parent = {}) const override;
@@ -32,18 +36,22 @@ public:
     void setCell(int row, int col, const QString& text);
     const QString& heading(int col) const { return m_headings[static_cast<std::size_t>(col)]; }
     void setHeading(int col, const QString& text);
+    // The row's own number; 0 until set.
+    qint64 rowData(int row) const { return m_rowData[static_cast<std::size_t>(m_order[static_cast<std::size_t>(row)])]; }
+    void setRowData(int row, qint64 value);
 
     // New rows and columns are empty; removed ones take their cells with them.
     void setRows(int rows);
     void setColumns(int cols);
-    // Empties every cell and heading.
+    // Empties every cell and heading; every row's own number is 0 again.
     void clearTexts();
     // Appends one data row per list, in one insertion; parts beyond the last column are dropped,
     // missing ones stay empty.
     void appendRows(const QList<QStringList>& rows);
     // Appends the rows given cell after cell, columnCount() cells per row (a short last row is
-    // filled up), moving the cells in; in one insertion.
-    void appendCells(std::vector<QString>&& cells);
+    // filled up), moving the cells in; in one insertion. rowData holds the rows' own numbers, in
+    // the same order (missing ones are 0).
+    void appendCells(std::vector<QString>&& cells, std::vector<qint64>&& rowData = {});
     // Reorders the data rows by the cells of one column, stably (see FlexGrid for the order).
     // Persistent indexes follow their rows.
     void sortRows(int col, bool descending);
@@ -81,6 +89,7 @@ private:
     int m_cols = 0;
     std::vector<QString> m_cells; // m_rows * m_cols, row after row as the rows arrived
     std::vector<int> m_order;     // the kept row each model row shows
+    std::vector<qint64> m_rowData; // of each kept row
     std::vector<QString> m_headings;
     std::vector<char> m_tipColumns; // per column: its cells' texts are their tooltips
     QBrush m_fixedBackground;

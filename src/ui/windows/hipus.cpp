@@ -4,7 +4,6 @@
 #include "history/JournalSearch.h"
 #include "history/SearchTemplate.h"
 #include "history/SelectionList.h"
-#include "platform/Inet.h"
 #include "ui/CaptionButton.h"
 #include "ui/FormBuilder.h"
 #include "ui/HistorySearch.h"
@@ -12,8 +11,6 @@
 #include "ui/components/Dialogs.h"
 #include "ui/components/EditCombo.h"
 #include "ui/windows/tavla.h"
-
-#include <QPointer>
 
 #include <QLabel>
 #include <QLineEdit>
@@ -47,8 +44,7 @@ hipus::hipus(WindowRegistry& registry, QWidget* parent)
     Texth1 = control<QLineEdit>(this, "Texth1");
     Command1 = control<CaptionButton>(this, "Command1");
     Comboh->setKeepsShopCode(true);
-    Inet1 = registry.makeTransfer(this);
-    m_templateRequest = new history::ShopTemplateRequest(*Inet1, registry.dataDir(), this);
+    Inet1 = &registry.shopTemplate();
     setTabChain(this, {"Comboh", "Commandh", "Texth1", "Command1"});
 
     connect(Commandh, &QPushButton::clicked, this, &hipus::Commandh_Click);
@@ -57,7 +53,9 @@ hipus::hipus(WindowRegistry& registry, QWidget* parent)
     pressOnEnter(Comboh->lineEdit(), Commandh);
     connect(Command1, &QPushButton::clicked, this, &hipus::Command1_Click);
     connect(Texth1, &QLineEdit::textChanged, this, &hipus::Texth1_Change);
-    connect(Inet1, &platform::Inet::StateChanged, this, &hipus::Inet1_StateChanged);
+    // The button stays disabled while the search's template is on its way.
+    connect(Inet1, &history::ShopTemplateRequest::finished, this, [this] { Commandh->setEnabled(true); });
+    connect(Inet1, &history::ShopTemplateRequest::dropped, this, [this] { Commandh->setEnabled(true); });
 
     // The loading step: an empty filter, the scratch file ruf25.htm gone, the shops listed.
     Texth1->clear();
@@ -65,13 +63,7 @@ hipus::hipus(WindowRegistry& registry, QWidget* parent)
     loadSelectionList(registry, this, Comboh, history::SearchKey::PrintShop);
 }
 
-bool hipus::isWaitingForTemplate() const {
-    return m_templateRequest->isWaiting();
-}
-
 void hipus::Commandh_Click() {
-    if (refuseWhileShopSearchWaits(m_registry, this))
-        return;
     const QString selection = Comboh->Text();
     const QByteArray selectionBytes = data::toCp1255(selection);
     if (!history::namesPrintShop(selectionBytes)) {
@@ -79,29 +71,10 @@ void hipus::Commandh_Click() {
         return;
     }
     findPreviousOrders(m_registry, this, history::SearchKey::PrintShop, selection);
-
-    // The shop's template from the server the selector names, as the submission asks it (and,
-    // when that server gives no answer, from the other one, which then serves the run).
-    WindowRegistry& registry = m_registry; // this window may be closed during the wait
-    const QString selector = registry.serverSelector();
-    const std::optional<startup::Server> server = startup::selectedServer(selector);
-    if (!server) {
-        Dialogs::message(this, history::selectorProblem(selector));
-    } else {
-        const QPointer<hipus> alive(this);
-        const history::ShopTemplateRequest::Outcome outcome =
-            m_templateRequest->runWithFailover(*server, registry.servers(), selectionBytes);
-        if (!alive) {
-            registry.open<tavla>();
-            return;
-        }
-        if (const std::optional<startup::Server> switched = m_templateRequest->switchedTo())
-            registry.useServer(*switched);
-        if (outcome == history::ShopTemplateRequest::Outcome::Failed ||
-            outcome == history::ShopTemplateRequest::Outcome::FileError)
-            Dialogs::message(this, m_templateRequest->message());
-    }
-    registry.open<tavla>();
+    // The shop's template from the server in use, as the submission asks it; the table comes
+    // when it is in (also when this window was closed meanwhile).
+    Commandh->setEnabled(false);
+    requestShopTemplate(m_registry, selectionBytes);
 }
 
 void hipus::Command1_Click() {
@@ -110,10 +83,6 @@ void hipus::Command1_Click() {
 
 void hipus::Texth1_Change() {
     narrowSelectionList(m_registry, Comboh, history::SearchKey::PrintShop, Texth1->text());
-}
-
-void hipus::Inet1_StateChanged(int state) {
-    m_templateRequest->onStateChanged(state);
 }
 
 } // namespace velmora::ui

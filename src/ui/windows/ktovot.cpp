@@ -140,18 +140,18 @@ void ktovot::buildTable(const QList<QByteArray>& lines) {
     MSFlexGrid1->setTextMatrix(0, 0, QStringLiteral(u"מספר"));
     MSFlexGrid1->setTextMatrix(0, 1, QStringLiteral(u"כתובת"));
     const QList<addressbook::AddressRow> rows = addressbook::addressRows(lines, Text1->text());
-    QList<QStringList> cells;
-    cells.reserve(rows.size());
-    for (const addressbook::AddressRow& row : rows)
-        cells.append({QString::fromLatin1(data::numberText(static_cast<double>(row.number))),
-                      data::fromCp1255(row.line)});
-    // Cell by cell rather than as TAB-separated text: a TAB in an address stays in its cell.
-    for (const QStringList& row : cells) {
-        MSFlexGrid1->AddItem(QString());
-        const int r = MSFlexGrid1->Rows() - 1;
-        MSFlexGrid1->setTextMatrix(r, 0, row[0]);
-        MSFlexGrid1->setTextMatrix(r, 1, row[1]);
+    // Cell by cell rather than as TAB-separated text: a TAB in an address stays in its cell. The
+    // row keeps its line's number as its RowData, which is what the buttons read.
+    std::vector<QString> cells;
+    std::vector<qint64> numbers;
+    cells.reserve(static_cast<std::size_t>(rows.size()) * 2);
+    numbers.reserve(static_cast<std::size_t>(rows.size()));
+    for (const addressbook::AddressRow& row : rows) {
+        cells.push_back(QString::fromLatin1(data::numberText(static_cast<double>(row.number))));
+        cells.push_back(data::fromCp1255(row.line));
+        numbers.push_back(row.number);
     }
+    MSFlexGrid1->AddRowCells(std::move(cells), std::move(numbers));
 }
 
 void ktovot::refill(EditCombo* list, const QList<QByteArray>& lines) {
@@ -171,8 +171,7 @@ void ktovot::Command2_Click() {
     EditCombo* list = targetList();
     if (row < 1 || !list)
         return;
-    const auto number =
-        static_cast<qsizetype>(data::leadingNumber(data::toCp1255(MSFlexGrid1->TextMatrix(row, 0))));
+    const auto number = static_cast<qsizetype>(MSFlexGrid1->RowData(row));
     const QByteArray address = data::toCp1255(MSFlexGrid1->TextMatrix(row, 1));
     // The book is not modal: since it was opened the order pad may have narrowed the list or a
     // submission may have added a line. Refill the list from the file as it is now and choose the
@@ -203,8 +202,7 @@ void ktovot::Command5_Click() {
     const int row = MSFlexGrid1->Row();
     if (row < 1)
         return;
-    const auto number =
-        static_cast<qsizetype>(data::leadingNumber(data::toCp1255(MSFlexGrid1->TextMatrix(row, 0))));
+    const auto number = static_cast<qsizetype>(MSFlexGrid1->RowData(row));
     const QByteArray address = data::toCp1255(MSFlexGrid1->TextMatrix(row, 1));
     const Result<addressbook::Deletion> deleted =
         addressbook::deleteAddress(m_registry.dataDir(), number, address);

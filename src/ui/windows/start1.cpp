@@ -3,7 +3,7 @@
 #include "data/Cp1255.h"
 #include "data/DataFiles.h"
 #include "data/TextFiles.h"
-#include "platform/Inet.h"
+#include "startup/ServerInUse.h"
 #include "ui/CaptionButton.h"
 #include "ui/FormBuilder.h"
 #include "ui/WindowRegistry.h"
@@ -11,7 +11,6 @@
 #include "ui/components/Dialogs.h"
 #include "ui/windows/velmora.h"
 
-#include <QCloseEvent>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -61,30 +60,30 @@ start1::start1(WindowRegistry& registry, QWidget* parent)
     WebBrowser1 = control<BrowserPane>(this, "WebBrowser1");
     Text1 = control<QLineEdit>(this, "Text1");
     Label1 = control<QLabel>(this, "Label1");
-    Inet1 = registry.makeTransfer(this);
     setTabChain(this, {"start0", "WebBrowser1", "Text1"});
 
     const WindowContext& context = registry.context();
     Label1->setText(serverBanner(context.primaryServer, context.fallbackServer));
 
-    m_startStep = new startup::StartStep(*Inet1, registry.dataDir(), context.primaryServer,
-                                         context.fallbackServer, *this, this);
+    m_startStep = new startup::StartStep(registry.serverClient(), registry.dataDir(), *this, this);
     connect(start0, &QPushButton::clicked, this, &start1::start0_Click);
+    connect(m_startStep, &startup::StartStep::finished, this,
+            [this](const startup::StartOutcome& outcome) { m_lastOutcome = outcome; });
     // An order pad opened by an earlier start (one whose download failed) shows the new shops.
     connect(m_startStep, &startup::StartStep::directoryReplaced, this, [this] {
         if (velmora* pad = m_registry.find<velmora>())
             pad->reloadShops();
     });
-    connect(Inet1, &platform::Inet::StateChanged, this, &start1::Inet1_StateChanged);
+    // The box shows the server in use and takes what the user types.
+    connect(Text1, &QLineEdit::textChanged, this, &start1::Text1_Change);
+    connect(&registry.serverInUse(), &startup::ServerInUse::changed, this, &start1::showServerInUse);
     loadStep();
 }
 
-QString start1::serverSelector() const {
-    return Text1->text();
-}
-
 void start1::loadStep() {
-    Text1->setText(QStringLiteral("1"));
+    // A new start window starts with the primary server.
+    m_registry.serverInUse().setSelectorText(QStringLiteral("1"));
+    showServerInUse();
     const Result<QByteArray> address =
         data::readFirstField(m_registry.dataDir().file(data::files::kStartAddress));
     if (address && !address->isEmpty())
@@ -97,12 +96,17 @@ void start1::loadStep() {
 
 void start1::start0_Click() {
     // The disabled button is the guard against a second step; the step refuses one anyway.
-    m_lastOutcome = m_startStep->run();
+    m_startStep->start();
 }
 
-void start1::Inet1_StateChanged(int state) {
-    // With state 12 the directory page goes into ruf29.dat.
-    m_startStep->onStateChanged(state);
+void start1::Text1_Change() {
+    m_registry.serverInUse().setSelectorText(Text1->text());
+}
+
+void start1::showServerInUse() {
+    if (Text1->text() != m_registry.serverSelector())
+        Text1->setText(m_registry.serverSelector());
+    Text1->setToolTip(m_registry.serverInUseText());
 }
 
 QRect start1::printArea() {
@@ -119,22 +123,10 @@ void start1::paintEvent(QPaintEvent* event) {
     painter.drawText(printArea(), Qt::AlignLeft | Qt::AlignVCenter, m_printed);
 }
 
-void start1::closeEvent(QCloseEvent* event) {
-    // The start step runs inside this window's handler; the window must outlive it. The step
-    // ends at the latest with the request time-out.
-    if (m_startStep->isRunning()) {
-        event->ignore();
-        return;
-    }
-    QWidget::closeEvent(event);
-}
-
-QString start1::selectorText() const {
-    return Text1->text();
-}
-
-void start1::setSelectorText(const QString& text) {
-    Text1->setText(text);
+start1::~start1() {
+    // Closed while its step waits: the step goes with the window, and so does its busy cursor.
+    if (m_startStep->isRunning())
+        QGuiApplication::restoreOverrideCursor();
 }
 
 void start1::beginWait() {

@@ -9,36 +9,30 @@
 class QLabel;
 class QLineEdit;
 
-namespace velmora::platform {
-class Inet;
-}
-
 namespace velmora::ui {
 
 class BrowserPane;
 class CaptionButton;
 class WindowRegistry;
 
-// The start window: the start page, the server selector and the Start button. It stays open for
-// the whole run because the selector it holds tells every request which server to use. The
+// The start window: the start page, the server selector and the Start button. Its small box shows
+// the run's server in use (startup::ServerInUse) and takes what the user types into it. The
 // Start button runs the start step (startup/StartStep.h), which downloads the print-shop
-// directory and then shows the order pad.
+// directory and then shows the order pad; the button stays disabled until the step's end.
+// Closing the window while the step waits ends the step: no order pad follows.
 class start1 : public QWidget, private startup::StartStepWindow {
     Q_OBJECT
 public:
     explicit start1(WindowRegistry& registry, QWidget* parent = nullptr);
-
-    // "1" primary server, "2" fallback server, as the box holds it.
-    QString serverSelector() const;
+    ~start1() override;
 
     CaptionButton* start0;
     BrowserPane* WebBrowser1;
     QLineEdit* Text1; // the server selector, tiny but visible and editable
     QLabel* Label1;   // banner: the two server addresses
-    platform::Inet* Inet1;
 
     void start0_Click();
-    void Inet1_StateChanged(int state);
+    void Text1_Change(); // the user's selector
 
     // What the window has printed on its own surface ("WAIT.........." once a start step ran).
     QString printedText() const { return m_printed; }
@@ -50,14 +44,13 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
 
 private:
     void loadStep();
 
+    void showServerInUse();
+
     // The start step's view of the window.
-    QString selectorText() const override;
-    void setSelectorText(const QString& text) override;
     void beginWait() override;
     void endWait() override;
     void showMessage(const QString& text) override;

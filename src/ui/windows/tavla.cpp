@@ -104,17 +104,6 @@ QString tavla::OrderRows::shared(QByteArrayView bytes, int id) {
 
 void tavla::OrderRows::add(const history::FoundOrderView& order) {
     static const QString blank = QStringLiteral(" ");
-    // The record number as number text (a blank, then the digits), written straight into its
-    // string.
-    char16_t digits[24];
-    char16_t* const end = digits + 24;
-    char16_t* at = end;
-    for (qsizetype n = std::max<qsizetype>(order.record, 0);; n /= 10) {
-        *--at = static_cast<char16_t>(u'0' + n % 10);
-        if (n < 10)
-            break;
-    }
-    *--at = u' ';
     // Cell after cell into one vector that the grid takes over: a hundred thousand rows are
     // filled without a list per row and without copying a string twice.
     m_cells.push_back(blank);
@@ -123,12 +112,16 @@ void tavla::OrderRows::add(const history::FoundOrderView& order) {
     m_cells.push_back(shared(order.printShop, order.textIds[3]));
     m_cells.push_back(shared(order.project, order.textIds[2]));
     m_cells.push_back(shared(order.account, order.textIds[1]));
-    m_cells.emplace_back(reinterpret_cast<const QChar*>(at), end - at);
+    // The record number as number text: a blank, then the digits. The row keeps the number
+    // itself as its RowData, which is what the buttons read.
+    m_cells.push_back(blank + QString::number(std::max<qsizetype>(order.record, 0)));
+    m_records.push_back(order.record);
 }
 
 void tavla::appendOrders(OrderRows& orders) {
-    MSFlexGrid1->AddRowCells(std::move(orders.m_cells));
+    MSFlexGrid1->AddRowCells(std::move(orders.m_cells), std::move(orders.m_records));
     orders.m_cells.clear();
+    orders.m_records.clear();
 }
 
 void tavla::sortBy(int col) {
@@ -137,11 +130,12 @@ void tavla::sortBy(int col) {
 }
 
 std::optional<qsizetype> tavla::chosenRecord() {
-    const std::optional<qsizetype> record =
-        history::recordNumberOfCell(data::toCp1255(MSFlexGrid1->TextMatrix(MSFlexGrid1->Row(), 6)));
-    if (!record)
+    const qint64 record = MSFlexGrid1->RowData(MSFlexGrid1->Row());
+    if (record < 1) {
         Dialogs::message(this, history::chooseAnOrderMessage());
-    return record;
+        return std::nullopt;
+    }
+    return static_cast<qsizetype>(record);
 }
 
 void tavla::showDocument(const order::DocumentToShow& document) {

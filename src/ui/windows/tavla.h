@@ -67,6 +67,7 @@ public:
         QString shared(QByteArrayView bytes, int id);
         std::vector<QString> m_texts; // by the search's text number
         std::vector<QString> m_cells; // seven a row, row after row
+        std::vector<qint64> m_records; // of each row
     };
     // Appends the rows after the rows the table holds, in one insertion; `orders` is left empty.
     void appendOrders(OrderRows& orders);

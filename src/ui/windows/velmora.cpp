@@ -7,8 +7,9 @@
 #include "order/OrderSubmitter.h"
 #include "order/ShopCode.h"
 #include "order/Submission.h"
-#include "platform/Inet.h"
+#include "startup/ServerClient.h"
 #include "startup/ServerFailover.h"
+#include "startup/ServerInUse.h"
 #include "tools/EmailPage.h"
 #include "tools/ListNarrowing.h"
 #include "tools/ShopDirectory.h"
@@ -160,7 +161,7 @@ velmora::velmora(WindowRegistry& registry, QWidget* parent)
 
     buildControls(this, kControls);
     bindControls();
-    Inet1 = registry.makeTransfer(this);
+    Inet1 = &registry.serverClient();
     m_submission = makeSubmission();
 
     QPalette status = Text23->palette();
@@ -282,7 +283,10 @@ void velmora::bindControls() {
 void velmora::connectHandlers() {
     connect(Combo3, &EditCombo::Click, this, &velmora::Combo3_Click);
     connect(Command1, &QPushButton::clicked, this, &velmora::Command1_Click);
-    connect(Inet1, &platform::Inet::StateChanged, this, &velmora::Inet1_StateChanged);
+    // The submit button says which server the orders go to.
+    connect(&m_registry.serverInUse(), &startup::ServerInUse::changed, this,
+            [this] { Command1->setToolTip(m_registry.serverInUseText()); });
+    Command1->setToolTip(m_registry.serverInUseText());
     connect(Command2, &QPushButton::clicked, this, &velmora::Command2_Click);
     connect(Command3, &QPushButton::clicked, this, &velmora::Command3_Click);
     connect(Command9, &QPushButton::clicked, this, &velmora::Command9_Click);
@@ -475,12 +479,6 @@ void velmora::Combo3_Click() {
         WebBrowser1->Navigate(tools::emailPagePath(m_registry.dataDir()));
 }
 
-void velmora::showServerInUse(startup::Server server, const QString& base) {
-    // The status line names the chosen shop only; the server the orders go to is told where the
-    // user looks before sending one.
-    Command1->setToolTip(startup::serverInUseText(server, base));
-}
-
 void velmora::reloadShops() {
     const Result<QList<QByteArray>> shops = order::loadShops(m_registry.dataDir());
     if (!shops) {
@@ -513,8 +511,7 @@ void velmora::reloadShops() {
 
 order::OrderSubmitter* velmora::makeSubmission() {
     const WindowContext& context = m_registry.context();
-    order::SubmissionSetup setup{context.dataDir, context.primaryServer, context.fallbackServer,
-                                 context.viewer, context.launcher};
+    order::SubmissionSetup setup{context.dataDir, context.viewer, context.launcher};
     order::SubmissionWindow window;
     window.readForm = [this] {
         return buildOrderForm();
@@ -525,19 +522,13 @@ order::OrderSubmitter* velmora::makeSubmission() {
     window.listIndexes = [this] {
         return listIndexes();
     };
-    window.serverSelector = [this] {
-        return m_registry.serverSelector();
-    };
-    window.useServer = [this](startup::Server server) {
-        m_registry.useServer(server);
-    };
     window.setSubmitEnabled = [this](bool enabled) {
         Command1->setEnabled(enabled);
     };
     window.showMessage = [this](const QString& text) {
         Dialogs::message(this, text);
     };
-    return new order::OrderSubmitter(std::move(setup), std::move(window), *Inet1, this);
+    return new order::OrderSubmitter(std::move(setup), std::move(window), m_registry.serverClient(), this);
 }
 
 void velmora::Command1_Click() {
@@ -550,10 +541,6 @@ void velmora::Command1_Click() {
         return;
     m_lastSubmitPress.start();
     m_submission->submit();
-}
-
-void velmora::Inet1_StateChanged(int state) {
-    m_submission->transferStateChanged(state);
 }
 
 void velmora::Command2_Click() {
@@ -604,8 +591,8 @@ void velmora::narrow(int box) {
     const QLineEdit* typedBox = control<QLineEdit>(this, completion.box);
     EditCombo* list = control<EditCombo>(this, completion.list);
     const std::optional<QList<QByteArray>> entries =
-        tools::narrowEntriesInFile(m_registry.dataDir(), QString::fromLatin1(completion.file),
-                                   data::toCp1255(typedBox->text()), completion.stopsAtAsterisks);
+        tools::narrowEntriesInFile(m_registry.dataDir(), QString(completion.file), typedBox->text(),
+                                   completion.stopsAtAsterisks);
     if (!entries)
         return;
     list->Clear();

@@ -11,8 +11,8 @@
 class QLabel;
 class QLineEdit;
 
-namespace velmora::platform {
-class Inet;
+namespace velmora::startup {
+class ServerClient;
 }
 
 namespace velmora::order {
@@ -97,9 +97,9 @@ public:
     QLabel* Label10;
     CaptionButton* Command1;
 
-    // The transfer component of the order submission, and the file dialog of the Browse..
-    // buttons (through the Dialogs wrapper, which tests can answer).
-    platform::Inet* Inet1;
+    // The transfer component of the order submission (the run's server client), and the file
+    // dialog of the Browse.. buttons (through the Dialogs wrapper, which tests can answer).
+    startup::ServerClient* Inet1;
     Dialogs CommonDialog1;
 
     // Handlers, named after control and event.
@@ -110,8 +110,6 @@ public:
     void Command9_Click();  // search by project
     void Command10_Click(); // search by account
     void Command11_Click(); // help
-    // The template download of the submission: state 12 hands the body to the download target.
-    void Inet1_StateChanged(int state);
     // Browse..: plot files into the row's file-name box.
     void Command4_Click() { browse(0); }
     void Command5_Click() { browse(1); }
@@ -136,10 +134,6 @@ public:
 
     // The submission that Command1 runs (tests watch its requests).
     order::OrderSubmitter& submission() const { return *m_submission; }
-
-    // The server the orders go to after a switch to the other one: the submit button's tooltip
-    // names it (the status line names the chosen shop only).
-    void showServerInUse(startup::Server server, const QString& base);
 
     // The start step brought a new print-shop directory: the shop list is filled from it again,
     // keeping the user's choice when the shop is still listed.
