@@ -30,7 +30,7 @@ namespace velmora::data {
 
 class JournalLines {
 public:
-    static constexpr qsizetype kDefaultBlockSize = qsizetype(1) << 20;
+    static constexpr qsizetype kDefaultBlockSize = qsizetype(1) << 17;
 
     // blockSize: the bytes asked of the file at a time (at least 1). Tests use a few bytes to put
     // line ends on block boundaries. The buffer holds a block and the start of the line that the
@@ -57,6 +57,13 @@ public:
     // Passes over every line left; returns how many (the line count, on a freshly opened file).
     qsizetype skipToEnd();
 
+    // The next n lines (n > 0) in one view, their line ends included (the last line of the file
+    // may have none); returns how many lines it holds, fewer than n at the end of the file or
+    // after a reading error. TextLines cuts the view into the lines as next() would. The view
+    // points into the reader's buffer and stays valid as next()'s does. A record of the journal
+    // is taken whole this way, its line ends counted as skip() counts them.
+    qsizetype nextLines(qsizetype n, QByteArrayView& bytes);
+
     // Once the end of the file has been reached: true when the file's last byte is no line end,
     // i.e. its last line is still open and an appended line would join it.
     bool endsOpen() const;
@@ -66,15 +73,23 @@ public:
 
     qsizetype blockSize() const { return m_block; }
 
+    ~JournalLines();
+
 private:
+    class ReadAhead;
+
     bool nextAcrossBlocks(QByteArrayView& line, qsizetype searched);
     bool fill();
+    bool fillFromReadAhead(qsizetype kept);
     void fail();
+    void fail(const QString& reason);
 
     QFile m_file;
     QString m_name;
     qsizetype m_block;
-    std::unique_ptr<char[]> m_buf;
+    // The bytes in hand: a buffer of the reader's own, or a block of the read-ahead.
+    char* m_buf = nullptr;
+    std::unique_ptr<char[]> m_own;
     qsizetype m_capacity = 0;
     qsizetype m_pos = 0; // start of the next line in m_buf
     qsizetype m_end = 0; // end of the bytes read into m_buf
@@ -82,6 +97,10 @@ private:
     bool m_readAny = false;
     char m_lastByte = 0;
     Status m_status;
+    // After the first block, the next blocks are read on a thread of their own while this one's
+    // lines are worked on: the system's copy of the file's bytes overlaps the work on them.
+    // Declared after the file, which it reads, so that it ends first.
+    std::unique_ptr<ReadAhead> m_ahead;
 };
 
 // Cuts bytes already in memory into lines as JournalLines cuts a file: the same next() and
@@ -98,6 +117,13 @@ public:
         qsizetype passed = 0;
         while (passed < n && next(line))
             ++passed;
+        return passed;
+    }
+    // As JournalLines::nextLines().
+    qsizetype nextLines(qsizetype n, QByteArrayView& bytes) {
+        const char* start = m_pos;
+        const qsizetype passed = skip(n);
+        bytes = QByteArrayView(start, m_pos - start);
         return passed;
     }
 
@@ -131,11 +157,16 @@ Passed passLineEndsScalar(const char* begin, const char* end, qsizetype want, bo
 #if defined(__SSE2__)
 Passed passLineEndsSse2(const char* begin, const char* end, qsizetype want, bool& crBefore);
 #endif
-#if defined(__x86_64__) && defined(__GNUC__)
+// The versions for newer x86-64 processors, chosen at run time; not in a Windows build.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(_WIN32)
 #define VELMORA_LINE_ENDS_AVX2 1
 // Thirty-two bytes per compare; only on a processor with AVX2 and POPCNT (hasAvx2()).
 Passed passLineEndsAvx2(const char* begin, const char* end, qsizetype want, bool& crBefore);
 bool hasAvx2();
+// Sixty-four bytes per compare; only on a processor with AVX-512BW, BMI2 and POPCNT
+// (hasAvx512()).
+Passed passLineEndsAvx512(const char* begin, const char* end, qsizetype want, bool& crBefore);
+bool hasAvx512();
 #endif
 
 } // namespace lineends
@@ -175,7 +206,7 @@ inline bool TextLines::next(QByteArrayView& line) {
 }
 
 inline bool JournalLines::next(QByteArrayView& line) {
-    const char* base = m_buf.get();
+    const char* base = m_buf;
     const char* begin = base + m_pos;
     const char* stop = lineends::findLineEnd(begin, base + m_end);
     // Most lines end inside the bytes read, with a byte after the line end's first byte that
