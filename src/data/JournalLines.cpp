@@ -217,114 +217,12 @@ Passed passLineEnds(const char* begin, const char* end, qsizetype want, bool& cr
 
 } // namespace lineends
 
-// The blocks after the first, read on a thread of its own into a few buffers that the reader
-// takes in turn and gives back. Each buffer has a block's room in front of the block read into
-// it, where the reader puts the start of the line that the block boundary cut.
-class JournalLines::ReadAhead {
-public:
-    struct Block {
-        std::unique_ptr<char[]> data; // room for a block, then the block
-        qint64 size = 0;              // bytes read; 0 at the end of the file, < 0 after an error
-    };
-
-    ReadAhead(QFile& file, qsizetype blockSize)
-        : m_file(file)
-        , m_blockSize(blockSize) {
-        for (Block& block : m_blocks) {
-            block.data = std::make_unique_for_overwrite<char[]>(static_cast<std::size_t>(2 * blockSize));
-            m_free.push_back(&block);
-        }
-        m_thread = std::thread([this] { run(); });
-    }
-
-    ~ReadAhead() {
-        {
-            const std::lock_guard lock(m_mutex);
-            m_stopping = true;
-        }
-        m_changed.notify_all();
-        m_thread.join();
-    }
-
-    qsizetype blockSize() const { return m_blockSize; }
-
-    // The next block read, in the order of the file; waits for it.
-    Block* take() {
-        std::unique_lock lock(m_mutex);
-        m_changed.wait(lock, [this] { return !m_ready.empty(); });
-        Block* block = m_ready.front();
-        m_ready.pop_front();
-        lock.unlock();
-        m_changed.notify_all();
-        return block;
-    }
-
-    void giveBack(Block* block) {
-        {
-            const std::lock_guard lock(m_mutex);
-            m_free.push_back(block);
-        }
-        m_changed.notify_all();
-    }
-
-    // The block whose bytes the reader works on; the one it held before goes back.
-    void hold(Block* block) {
-        if (m_held != nullptr)
-            giveBack(m_held);
-        m_held = block;
-    }
-
-    QString error() const {
-        const std::lock_guard lock(m_mutex);
-        return m_error;
-    }
-
-private:
-    void run() {
-        for (;;) {
-            std::unique_lock lock(m_mutex);
-            m_changed.wait(lock, [this] { return m_stopping || !m_free.empty(); });
-            if (m_stopping)
-                return;
-            Block* block = m_free.front();
-            m_free.pop_front();
-            lock.unlock();
-            block->size = m_file.read(block->data.get() + m_blockSize, m_blockSize);
-            lock.lock();
-            if (block->size < 0)
-                m_error = m_file.errorString();
-            m_ready.push_back(block);
-            const bool last = block->size <= 0;
-            lock.unlock();
-            m_changed.notify_all();
-            if (last)
-                return;
-        }
-    }
-
-    QFile& m_file;
-    const qsizetype m_blockSize;
-    std::array<Block, 3> m_blocks;
-    mutable std::mutex m_mutex;
-    std::condition_variable m_changed;
-    std::deque<Block*> m_free;
-    std::deque<Block*> m_ready;
-    QString m_error;
-    bool m_stopping = false;
-    Block* m_held = nullptr; // the reader's side only
-    std::thread m_thread;
-};
-
 JournalLines::JournalLines(qsizetype blockSize)
     : m_block(std::max<qsizetype>(blockSize, 1)) {}
 
-JournalLines::~JournalLines() = default;
-
 Status JournalLines::open(const QString& path) {
-    m_ahead.reset();
     m_file.close();
     m_name = QFileInfo(path).fileName();
-    m_buf = m_own.get();
     m_pos = 0;
     m_end = 0;
     m_eof = false;
@@ -342,12 +240,9 @@ Status JournalLines::open(const QString& path) {
 }
 
 void JournalLines::fail() {
-    fail(m_file.errorString());
-}
-
-void JournalLines::fail(const QString& reason) {
     m_eof = true;
-    m_status = Status::failure(QStringLiteral(u"לא ניתן לקרוא את הקובץ %1: %2").arg(m_name, reason));
+    m_status =
+        Status::failure(QStringLiteral(u"לא ניתן לקרוא את הקובץ %1: %2").arg(m_name, m_file.errorString()));
 }
 
 // Moves the bytes from m_pos on (the start of a line without its end yet) to the front of the
@@ -356,25 +251,22 @@ bool JournalLines::fill() {
     if (m_eof)
         return false;
     const qsizetype kept = m_end - m_pos;
-    if (m_ahead)
-        return fillFromReadAhead(kept);
-    // The reader's own buffer, for the first block (a small file is read without a thread).
-    if (kept + m_block > m_capacity || m_buf != m_own.get()) {
+    if (kept + m_block > m_capacity) {
         // Room for the start of the line and a block: a few bytes past one block for the lines of a
-        // journal, doubling while a line is longer than a block.
-        const qsizetype capacity = std::max(kept + m_block, 2 * kept);
+        // journal; twice as much each time a line (or the lines nextLines() takes) outgrows it, so
+        // that a long line costs no more copying than its own length a few times over.
+        const qsizetype capacity = std::max(kept + m_block, 2 * m_capacity);
         auto grown = std::make_unique_for_overwrite<char[]>(static_cast<std::size_t>(capacity));
         if (kept > 0)
-            std::memcpy(grown.get(), m_buf + m_pos, static_cast<std::size_t>(kept));
-        m_own = std::move(grown);
+            std::memcpy(grown.get(), m_buf.get() + m_pos, static_cast<std::size_t>(kept));
+        m_buf = std::move(grown);
         m_capacity = capacity;
     } else if (kept > 0 && m_pos > 0) {
-        std::memmove(m_own.get(), m_buf + m_pos, static_cast<std::size_t>(kept));
+        std::memmove(m_buf.get(), m_buf.get() + m_pos, static_cast<std::size_t>(kept));
     }
-    m_buf = m_own.get();
     m_pos = 0;
     m_end = kept;
-    const qint64 n = m_file.read(m_buf + kept, m_block);
+    const qint64 n = m_file.read(m_buf.get() + kept, m_block);
     if (n < 0) {
         fail();
         return false;
@@ -386,56 +278,13 @@ bool JournalLines::fill() {
     m_end += n;
     m_readAny = true;
     m_lastByte = m_buf[static_cast<std::size_t>(m_end - 1)];
-    // A whole block came: there is likely more, to be read while this one is worked on.
-    if (n == m_block)
-        m_ahead = std::make_unique<ReadAhead>(m_file, m_block);
-    return true;
-}
-
-// The next block of the read-ahead, with the kept start of a line put in the room before it (or,
-// when the line is longer than that room, both in a buffer of the reader's own).
-bool JournalLines::fillFromReadAhead(qsizetype kept) {
-    ReadAhead::Block* block = m_ahead->take();
-    if (block->size <= 0) {
-        const QString error = block->size < 0 ? m_ahead->error() : QString();
-        m_ahead->giveBack(block);
-        if (!error.isNull()) {
-            fail(error);
-            return false;
-        }
-        m_eof = true;
-        return false;
-    }
-    const auto n = static_cast<qsizetype>(block->size);
-    char* data = block->data.get();
-    if (kept <= m_block) {
-        if (kept > 0)
-            std::memcpy(data + m_block - kept, m_buf + m_pos, static_cast<std::size_t>(kept));
-        m_ahead->hold(block);
-        m_buf = data;
-        m_pos = m_block - kept;
-        m_end = m_block + n;
-    } else {
-        const qsizetype capacity = std::max(kept + n, 2 * kept);
-        auto grown = std::make_unique_for_overwrite<char[]>(static_cast<std::size_t>(capacity));
-        std::memcpy(grown.get(), m_buf + m_pos, static_cast<std::size_t>(kept));
-        std::memcpy(grown.get() + kept, data + m_block, static_cast<std::size_t>(n));
-        m_ahead->giveBack(block);
-        m_ahead->hold(nullptr);
-        m_own = std::move(grown);
-        m_capacity = capacity;
-        m_buf = m_own.get();
-        m_pos = 0;
-        m_end = kept + n;
-    }
-    m_lastByte = m_buf[static_cast<std::size_t>(m_end - 1)];
     return true;
 }
 
 bool JournalLines::nextAcrossBlocks(QByteArrayView& line, qsizetype searched) {
     while (m_status.ok()) {
-        const char* begin = m_buf + m_pos;
-        const char* end = m_buf + m_end;
+        const char* begin = m_buf.get() + m_pos;
+        const char* end = m_buf.get() + m_end;
         const char* stop = lineends::findLineEnd(begin + searched, end);
         // A CR as the last byte read may be the first half of a CR LF that the next block ends.
         if (stop != end && (stop + 1 != end || *stop == '\n' || m_eof)) {
@@ -443,7 +292,7 @@ bool JournalLines::nextAcrossBlocks(QByteArrayView& line, qsizetype searched) {
             const char* after = stop + 1;
             if (*stop == '\r' && after != end && *after == '\n')
                 ++after;
-            m_pos = after - m_buf;
+            m_pos = after - m_buf.get();
             return true;
         }
         if (m_eof) {
@@ -468,7 +317,7 @@ qsizetype JournalLines::skip(qsizetype n) {
         if (m_pos == m_end && !fill())
             break;
         passedBytes = true;
-        const char* base = m_buf;
+        const char* base = m_buf.get();
         const lineends::Passed p = lineends::passLineEnds(base + m_pos, base + m_end, n - passed, crBefore);
         passed += p.ends;
         m_pos = p.stop - base;
@@ -485,13 +334,13 @@ qsizetype JournalLines::nextLines(qsizetype n, QByteArrayView& bytes) {
     bool crBefore = false;  // as in skip()
     qsizetype searched = 0; // bytes from m_pos on whose line ends are counted
     while (m_pos + searched < m_end || fill()) {
-        const char* begin = m_buf + m_pos;
+        const char* begin = m_buf.get() + m_pos;
         const lineends::Passed p =
-            lineends::passLineEnds(begin + searched, m_buf + m_end, n - counted, crBefore);
+            lineends::passLineEnds(begin + searched, m_buf.get() + m_end, n - counted, crBefore);
         counted += p.ends;
         if (counted == n) {
             bytes = QByteArrayView(begin, p.stop - begin);
-            m_pos = p.stop - m_buf;
+            m_pos = p.stop - m_buf.get();
             return n;
         }
         // The lines go on past the bytes read: read on behind them (fill() keeps the bytes from
@@ -504,7 +353,7 @@ qsizetype JournalLines::nextLines(qsizetype n, QByteArrayView& bytes) {
     if (!m_status.ok())
         return 0;
     // The end of the file: a last CR ends a line, and a last line without a line end is a line.
-    bytes = QByteArrayView(m_buf + m_pos, m_end - m_pos);
+    bytes = QByteArrayView(m_buf.get() + m_pos, m_end - m_pos);
     if (!bytes.isEmpty() && m_lastByte != '\n')
         ++counted;
     m_pos = m_end;

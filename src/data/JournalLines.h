@@ -73,23 +73,15 @@ public:
 
     qsizetype blockSize() const { return m_block; }
 
-    ~JournalLines();
-
 private:
-    class ReadAhead;
-
     bool nextAcrossBlocks(QByteArrayView& line, qsizetype searched);
     bool fill();
-    bool fillFromReadAhead(qsizetype kept);
     void fail();
-    void fail(const QString& reason);
 
     QFile m_file;
     QString m_name;
     qsizetype m_block;
-    // The bytes in hand: a buffer of the reader's own, or a block of the read-ahead.
-    char* m_buf = nullptr;
-    std::unique_ptr<char[]> m_own;
+    std::unique_ptr<char[]> m_buf;
     qsizetype m_capacity = 0;
     qsizetype m_pos = 0; // start of the next line in m_buf
     qsizetype m_end = 0; // end of the bytes read into m_buf
@@ -97,10 +89,6 @@ private:
     bool m_readAny = false;
     char m_lastByte = 0;
     Status m_status;
-    // After the first block, the next blocks are read on a thread of their own while this one's
-    // lines are worked on: the system's copy of the file's bytes overlaps the work on them.
-    // Declared after the file, which it reads, so that it ends first.
-    std::unique_ptr<ReadAhead> m_ahead;
 };
 
 // Cuts bytes already in memory into lines as JournalLines cuts a file: the same next() and
@@ -206,7 +194,7 @@ inline bool TextLines::next(QByteArrayView& line) {
 }
 
 inline bool JournalLines::next(QByteArrayView& line) {
-    const char* base = m_buf;
+    const char* base = m_buf.get();
     const char* begin = base + m_pos;
     const char* stop = lineends::findLineEnd(begin, base + m_end);
     // Most lines end inside the bytes read, with a byte after the line end's first byte that
