@@ -253,9 +253,8 @@ bool JournalLines::fill() {
     const qsizetype kept = m_end - m_pos;
     if (kept + m_block > m_capacity) {
         // Room for the start of the line and a block: a few bytes past one block for the lines of a
-        // journal; twice as much each time a line (or the lines nextLines() takes) outgrows it, so
-        // that a long line costs no more copying than its own length a few times over.
-        const qsizetype capacity = std::max(kept + m_block, 2 * m_capacity);
+        // journal, doubling while a line is longer than a block.
+        const qsizetype capacity = std::max(kept + m_block, 2 * kept);
         auto grown = std::make_unique_for_overwrite<char[]>(static_cast<std::size_t>(capacity));
         if (kept > 0)
             std::memcpy(grown.get(), m_buf.get() + m_pos, static_cast<std::size_t>(kept));
