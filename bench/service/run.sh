@@ -8,8 +8,8 @@
 # shows what the same service does without the database. The ratio is numbers / templates at the
 # same connection count.
 #
-# Then slow and idle clients: a service on SQLite (with time-outs long enough that it keeps them
-# all through the row) holds HALF-SENT connections that each sent half a request, and IDLE
+# Then slow and idle clients: a service on SQLite (with its default 32 workers, and time-outs long
+# enough that it keeps them all through the row) holds HALF-SENT connections that each sent half a request, and IDLE
 # kept-alive connections that took one page each, while wrk asks for order numbers on 16
 # connections: the p99 latency and errors of those ordinary requests, the service's resident
 # memory before and with the held connections, and how many of them were still open at the end.
@@ -162,7 +162,8 @@ done
 # row, so this service's time-outs are longer than the row.
 held_row=""
 if [ "$held_half" -gt 0 ] || [ "$held_idle" -gt 0 ]; then
-  start_service held "$work/held.sqlite" --read-timeout 600 --request-timeout 1200 --keep-alive-timeout 600
+  start_service held "$work/held.sqlite" --threads 32 --read-timeout 600 --request-timeout 1200 \
+    --keep-alive-timeout 600
   held_pid=${service_pid[held]}
   curl -s "${base[held]}/cgi-bin/scr101n.pl" >/dev/null
   rss_before=$(rss_mb "$held_pid")
