@@ -177,7 +177,11 @@ if [ "$held_half" -gt 0 ] || [ "$held_idle" -gt 0 ]; then
   read -r _ _ still_open <&"${HELD[0]}" || still_open=0
   wait "$HELD_PID" 2>/dev/null || true
   held_row="| $held_half half-sent + $held_idle idle | 16 | $held_rps | $held_p99 | $held_bad | $rss_before | $rss_held / $rss_after | $still_open of $held_open |"
-  if [ "$held_bad" -ne 0 ] || awk -v p="$held_p99" 'BEGIN { exit !(p >= 100) }'; then
+  if [ "$held_total" -eq 0 ]; then
+    echo "ERROR: with the held connections no order number was answered in $duration" >&2
+    held_row="| $held_half half-sent + $held_idle idle | 16 | 0 (none answered) | - | - | $rss_before | $rss_held / $rss_after | $still_open of $held_open |"
+    failed=1
+  elif [ "$held_bad" -ne 0 ] || awk -v p="$held_p99" 'BEGIN { exit !(p >= 100) }'; then
     echo "ERROR: with the held connections the order numbers had $held_bad errors and a p99 of $held_p99 ms" >&2
     failed=1
   fi
