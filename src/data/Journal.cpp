@@ -26,20 +26,23 @@ void decodeRecord(QByteArrayView bytes, int decoded, JournalRecord& record) {
         decodeCharCodesInto(firstFieldOfLine(line), record.texts[static_cast<std::size_t>(slot)]);
 }
 
-// The records of the lines, visited in order, each taken whole from the reader. The first
-// decodedSlots lines of a record are decoded, the others passed over uncut.
+// The records of the lines, visited in order. The first decodedSlots lines of a record are
+// decoded, the others passed over uncut.
 template <typename Lines> JournalScan scanLines(Lines& lines, const JournalVisitor& visit, int decodedSlots) {
     decodedSlots = std::clamp(decodedSlots, 0, kSlots);
     JournalScan scan;
     JournalRecord record;
-    QByteArrayView bytes;
+    QByteArrayView line;
     for (;;) {
-        const qsizetype got = lines.nextLines(kSlots, bytes);
-        if (got < kSlots) {
-            scan.damagedLines = got;
+        qsizetype slot = 0;
+        while (slot < decodedSlots && lines.next(line))
+            decodeCharCodesInto(firstFieldOfLine(line), record.texts[static_cast<std::size_t>(slot++)]);
+        if (slot == decodedSlots)
+            slot += lines.skip(kSlots - decodedSlots);
+        if (slot < kSlots) {
+            scan.damagedLines = slot;
             return scan;
         }
-        decodeRecord(bytes, decodedSlots, record);
         ++scan.records;
         if (visit && !visit(scan.records, record)) {
             scan.stopped = true;
