@@ -292,7 +292,7 @@ private:
             if (m_reader.expectsContinue() && !m_continueSent) {
                 // The client waits for a word before it sends its body.
                 m_continueSent = true;
-                write(std::string(kContinueReply), [](Connection& self) {
+                write(std::string(kContinueReply), 0, [](Connection& self) {
                     self.m_phase = Phase::Reading;
                     self.advance();
                 });
@@ -357,10 +357,19 @@ private:
     }
 
     // The reply of a worker goes back to the connection's own thread to be written; the worker
-    // keeps no hold on the connection, which so always ends on that thread.
+    // keeps no hold on the connection, which so always ends on that thread. Most replies fit the
+    // socket's buffer, and a plain connection's reply goes out from the worker at once (nothing
+    // else touches the connection while its request is served); the connection's thread writes
+    // what is left, if anything, and goes on.
     void answerFromWorker(std::shared_ptr<Connection> self, Reply reply, const HttpRequest& request,
                           bool close) {
         Outgoing formatted = format(std::move(reply), request, close);
+        if constexpr (kPlain<Stream>) {
+            error_code ec;
+            formatted.sent = m_stream.write_some(asio::buffer(formatted.bytes), ec);
+            if (ec)
+                formatted.sent = 0; // would block, or failed: the connection's thread finds out
+        }
         asio::post(m_context.io, [self = std::move(self), formatted = std::move(formatted)]() mutable {
             self->send(std::move(formatted));
         });
@@ -373,6 +382,7 @@ private:
     struct Outgoing {
         std::string bytes;
         bool close = false;
+        std::size_t sent = 0; // already written
     };
 
     // The reply's bytes, and its log line.
@@ -426,7 +436,7 @@ private:
         if (m_phase == Phase::Closed)
             return;
         const bool close = out.close || m_closeAfterReply;
-        write(std::move(out.bytes), [close](Connection& self) {
+        write(std::move(out.bytes), out.sent, [close](Connection& self) {
             if (close)
                 self.linger();
             else
@@ -435,10 +445,15 @@ private:
     }
 
     // Writes the bytes; a client that takes none of them for the write time-out is cut off.
-    template <typename Then> void write(std::string bytes, Then then) {
+    template <typename Then> void write(std::string bytes, std::size_t sent, Then then) {
+        if (sent >= bytes.size()) {
+            m_phase = Phase::Serving;
+            then(*this);
+            return;
+        }
         m_phase = Phase::Writing;
         m_out = std::move(bytes);
-        m_outPos = 0;
+        m_outPos = sent;
         writeMore(then);
     }
     template <typename Then> void writeMore(Then then) {
