@@ -1,5 +1,6 @@
 #include "service/HttpServer.h"
 
+#include "service/CounterStore.h"
 #include "service/HttpReply.h"
 #include "service/HttpRequest.h"
 #include "service/RequestLog.h"
@@ -332,6 +333,14 @@ private:
             answer(errorReply(404), request, close);
             return;
         }
+        // An order number is taken without a worker waiting for it: the counters' writer answers
+        // once the transaction is on disk, and the reply goes back to this thread. As many may
+        // wait as the workers and their queue take; beyond that, 503.
+        if (const std::string code = m_server.routes().numberToTake(request.method, request.path);
+            !code.empty()) {
+            takeNumber(code, std::move(request), close);
+            return;
+        }
         // Only a GET reaches the routes; any other method is answered here, without a worker.
         if (request.method != "GET") {
             Reply reply = m_server.routes().handle(request.method, request.path, request.field("Host"));
@@ -354,6 +363,31 @@ private:
             busy.headers.emplace_back("Retry-After", "1");
             answer(std::move(busy), *shared, true);
         }
+    }
+
+    void takeNumber(const std::string& code, HttpRequest request, bool close) {
+        const HttpLimits& limits = m_server.limits();
+        const auto room =
+            static_cast<std::size_t>(limits.threads) + static_cast<std::size_t>(limits.maxQueued);
+        const auto shared = std::make_shared<const HttpRequest>(std::move(request));
+        if (m_server.routes().numbersWaiting() >= room) {
+            Reply busy = errorReply(503);
+            busy.headers.emplace_back("Retry-After", "1");
+            answer(std::move(busy), *shared, true);
+            return;
+        }
+        // The work guard keeps the connection's thread running until the reply is back.
+        auto whenTaken = [self = this->shared_from_this(), shared, close,
+                          work = asio::make_work_guard(m_context.io)](CounterStore::Issue issue) mutable {
+            Reply reply = Routes::orderNumberReply(issue);
+            IoContext& context = self->m_context;
+            asio::post(context.io, [self = std::move(self), shared = std::move(shared), close,
+                                    reply = std::move(reply)]() mutable {
+                self->answer(std::move(reply), *shared, close);
+            });
+        };
+        if (!m_server.routes().takeNumber(code, std::move(whenTaken)))
+            answer(errorReply(500), *shared, close); // the counters have stopped
     }
 
     // The reply of a worker goes back to the connection's own thread to be written; the worker

@@ -448,9 +448,9 @@ TEST(Limits, SlowAndIdleClientsHoldNoWorker) {
     closeAll(idle);
 }
 
-// Every worker busy with a whole request and the queue full: a further request gets 503 with
-// Retry-After at once, no order number is taken for it, and the requests taken are served once
-// the workers can go on. Half-sent requests beside them take no part in it.
+// As many whole requests waiting as the workers and their queue take, and the next one gets 503
+// with Retry-After at once, no order number is taken for it, and the requests taken are served
+// once the database lets them go on. Half-sent requests beside them take no part in it.
 TEST(Limits, OverloadIsAnswered503RatherThanQueued) {
     TestService::Options options;
     options.arguments << "--threads"
@@ -466,7 +466,8 @@ TEST(Limits, OverloadIsAnswered503RatherThanQueued) {
 
     DatabaseLock lock(service.database());
     ASSERT_TRUE(lock.locked());
-    // Two requests hold the workers and one waits in the queue; the other five are turned away.
+    // Two workers and a queue of one: three number requests wait for the database, the other five
+    // are turned away.
     constexpr int kClients = 8;
     constexpr int kServed = 3;
     std::vector<RawReply> replies(kClients);
