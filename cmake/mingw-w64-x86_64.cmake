@@ -1,8 +1,8 @@
 # Cross-compiling for 64-bit Windows with Debian's MinGW-w64 (POSIX threads, GCC 12).
 #
 # Qt for this target is the one scripts/windows/build-qt.sh builds; its prefix comes in through
-# CMAKE_PREFIX_PATH and is searched as it stands (not under the MinGW sysroot). Qt's tools (moc,
-# rcc, uic) are the host's: QT_HOST_PATH names Debian's Qt of the same version.
+# VELMORA_MINGW_ROOTS. Qt's tools (moc, rcc, uic) are the host's: QT_HOST_PATH names Debian's Qt
+# of the same version.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 
@@ -11,13 +11,17 @@ set(CMAKE_C_COMPILER ${VELMORA_MINGW_TRIPLE}-gcc-posix)
 set(CMAKE_CXX_COMPILER ${VELMORA_MINGW_TRIPLE}-g++-posix)
 set(CMAKE_RC_COMPILER ${VELMORA_MINGW_TRIPLE}-windres)
 
-set(CMAKE_FIND_ROOT_PATH /usr/${VELMORA_MINGW_TRIPLE})
-# Programs are the host's; libraries and headers the target's, from the sysroot or from the
-# prefixes named on the command line (Qt, GoogleTest).
+# Headers, libraries and packages come only from the MinGW sysroot and the prefixes built for
+# Windows (Qt, GoogleTest), given as VELMORA_MINGW_ROOTS: never from the build machine's /usr,
+# whose Linux headers (Vulkan, EGL, ...) would otherwise be taken for Windows ones. Programs are
+# the build machine's.
+list(APPEND CMAKE_FIND_ROOT_PATH /usr/${VELMORA_MINGW_TRIPLE} ${VELMORA_MINGW_ROOTS})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY BOTH)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE BOTH)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE BOTH)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+# try_compile projects see the same roots.
+list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES VELMORA_MINGW_ROOTS)
 
 if(NOT DEFINED QT_HOST_PATH)
   set(QT_HOST_PATH /usr CACHE PATH "Qt of the build machine (moc, rcc, uic)")

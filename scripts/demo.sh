@@ -3,8 +3,10 @@
 #
 #   bash scripts/demo.sh
 #
-# 1. Installs what is needed (scripts/install-deps.sh) and builds the program `velmora` and the
-#    web service `velmora-service` (release preset, build/release; or $VELMORA_BUILD_DIR).
+# 1. Installs what is needed (scripts/install-deps.sh) and builds the programs of an
+#    installation: the order pad `velmora`, the tool `velmora-journal` and the web service
+#    `velmora-service` (the target `programs` of the release preset, build/release; or
+#    $VELMORA_BUILD_DIR). `cmake --install build/release` then installs them.
 # 2. Starts the web service twice on free loopback ports, as the primary and the fallback server,
 #    on one order-number database (build/demo/orders.sqlite) with the sample site service/site.
 #    Their request logs go to build/demo/primary.log and build/demo/fallback.log.
@@ -29,11 +31,11 @@ if [ -n "${VELMORA_BUILD_DIR:-}" ]; then
   if [ ! -f "$build/build.ninja" ]; then
     cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
   fi
-  cmake --build "$build" --target velmora velmora-service -j "$jobs"
+  cmake --build "$build" --target programs -j "$jobs"
 else
   build=build/release
   cmake --preset release >/dev/null
-  cmake --build --preset release --target velmora velmora-service -j "$jobs"
+  cmake --build --preset release -j "$jobs"
 fi
 program="$build/src/app/velmora"
 service="$build/service/velmora-service"

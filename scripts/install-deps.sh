@@ -28,6 +28,10 @@ packages=(
   clang libclang-rt-14-dev
   # Qt's own Hebrew texts (dialog buttons, network errors), installed with the program.
   qt6-translations-l10n
+  # Qt's SVG icon engine, which draws the program's icon on its windows.
+  libqt6svg6
+  # The package test renders the man pages as man does and checks them for warnings.
+  man-db groff-base
 )
 if [ "${1:-}" = "--windows" ]; then
   packages+=(

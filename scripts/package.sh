@@ -17,8 +17,9 @@ bash scripts/install-deps.sh
 
 jobs="${VELMORA_JOBS:-$(nproc)}"
 cmake --preset release >/dev/null
-cmake --build --preset release --target velmora velmora-journal velmora-service -j "$jobs"
-# The packages hold only the programs above: the install step builds nothing more.
+# The release preset builds the programs of an installation (the target `programs`): the install
+# step builds nothing more.
+cmake --build --preset release -j "$jobs"
 mkdir -p build/packages
 cpack --config build/release/CPackConfig.cmake -B build/packages
 rm -rf build/packages/_CPack_Packages

@@ -7,7 +7,7 @@
 # starts it without a display under Xvfb on a sample data directory (a fresh installation, a small
 # print-shop directory and the start page of the service's sample site) and lets its hidden option
 # --screenshots open each window in turn and save it as OUTPUT_DIR/<window>.png (start1, velmora,
-# hipus, hipus1, hipus2, tavla, mismach, ktovot, Help).
+# hipus, hipus1, hipus2, tavla, mismach, ktovot, meida, Help).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -48,13 +48,18 @@ orders = [
 with open(sys.argv[1], "wb") as journal:
     for number, date, account, project, shop in orders:
         slots = [number, date, account, project, shop, "Office"] + [""] * 32
+        # File names that a page of either direction used to scramble: the document shows them
+        # as typed.
+        for slot, text in ((13, "01-plan.plt ; 2024_A1.PLT"), (14, "2"), (15, "(2) site.plt"), (16, "1"),
+                           (17, "קומה 1.plt"), (18, "3"), (33, "עתקות ציבוניות")):
+            slots[slot - 1] = text
         for text in slots:
             journal.write("".join(f"{b:<3d}" for b in text.encode("cp1255")).encode() + b"\r\n")
 PY
 printf '%s\r\n' "מגדל A-7 צפון" "גשר הרכבת בחדרה" | iconv -f UTF-8 -t CP1255 > "$data/pro.dat"
-printf '%s\r\n' "kod042 Tel 04-5550042 EM:orders@hazafon.example" \
-  "kod012 Tel 03-5550012 EM:orders@printhouse.example" "kod007 Tel 04-5550007 EM:&nbsp;" \
-  "kod031 Tel 02-5550031 EM:copy@center.example" > "$data/ruf27.dat"
+printf '%s\r\n' "kod042 טל' 04-5550042 פקס 04-5550043 EM:orders@hazafon.example" \
+  "kod012 Tel 03-5550012 Fax 03-5550013 EM:orders@printhouse.example" "kod007 טל' 04-5550007 EM:&nbsp;" \
+  "kod031 Tel 02-5550031 EM:copy@center.example" | iconv -f UTF-8 -t CP1255 > "$data/ruf27.dat"
 
 # The start window shows the service's sample start page, served from the source tree on a free
 # loopback port for the time of the pictures.

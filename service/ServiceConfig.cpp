@@ -45,6 +45,7 @@ std::string usageText() {
     std::string text =
         "usage: velmora-service --listen ADDRESS:PORT --site DIR --db FILE|URL [OPTION N]...\n"
         "                       [--tls-cert FILE --tls-key FILE]\n"
+        "       velmora-service --help | --version\n"
         "  --listen   address and port to listen on; port 0 picks a free port\n"
         "  --site     directory with shops.tsv, the address pages and the templates\n"
         "  --db       the order-number counters: an SQLite database file, or a PostgreSQL\n"
@@ -53,6 +54,8 @@ std::string usageText() {
         "  --tls-cert serve HTTPS with this certificate (PEM; the server's certificate first,\n"
         "             then any intermediate ones)\n"
         "  --tls-key  the certificate's private key (PEM, not encrypted); both or neither\n"
+        "  -h, --help     show this text and end\n"
+        "  -v, --version  show the service's version and end\n"
         "limits (whole numbers from 1):\n";
     const HttpLimits defaults;
     for (const NumberOption& option : kNumberOptions) {

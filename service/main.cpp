@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <iostream>
 #include <optional>
+#include <string_view>
 #include <thread>
 
 namespace {
@@ -49,6 +50,19 @@ std::string hostPort(const std::string& host, int port) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // --help and --version answer wherever they stand, before the other options are read, as
+    // velmora's do.
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view option = argv[i];
+        if (option == "--help" || option == "-h") {
+            std::cout << usageText() << std::flush;
+            return 0;
+        }
+        if (option == "--version" || option == "-v") {
+            std::cout << "velmora-service " VELMORA_VERSION << std::endl;
+            return 0;
+        }
+    }
     const auto parsed = parseArguments(std::vector<std::string>(argv + 1, argv + argc));
     if (const auto* error = std::get_if<ConfigError>(&parsed)) {
         if (error->message.empty()) {

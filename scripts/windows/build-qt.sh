@@ -37,10 +37,12 @@ options=(
   -DFEATURE_dbus=OFF
   # Debian's source lacks the Wacom tablet headers.
   -DFEATURE_tabletevent=OFF
+  # Nothing of the build machine's graphics stack belongs in a Windows Qt.
+  -DFEATURE_vulkan=OFF
+  # Smaller libraries, and quicker to compile than -O3.
+  -DFEATURE_optimize_size=ON
   # HTTPS through Windows' own TLS (Schannel); no OpenSSL for Windows here.
   -DFEATURE_openssl=OFF
-  -DCMAKE_C_FLAGS_RELEASE=-O2
-  -DCMAKE_CXX_FLAGS_RELEASE=-O2
 )
 key="$(printf '%s\n' "${options[@]}" "$(cat "$root/cmake/mingw-w64-x86_64.cmake")" | sha256sum | cut -c1-12)"
 prefix="$cache/qt-$qt_version-mingw64-$key"
@@ -67,20 +69,27 @@ if ! grep -rqs '^Types:.*deb-src' /etc/apt/sources.list.d/ && ! grep -qs '^deb-s
 fi
 
 work="$cache/work-qt-$qt_version-$key"
-rm -rf "$work"
-mkdir -p "$work"
-cd "$work"
-echo "== Qt $qt_version for MinGW-w64: fetching Debian's source" >&2
-apt-get source -q "qt6-base=$(dpkg-query -W -f='${Version}' qt6-base-dev)" >&2
-src="$(find "$work" -maxdepth 1 -type d -name 'qt6-base-*' | head -n 1)"
-[ -n "$src" ] || { echo "apt-get source gave no qt6-base folder" >&2; exit 1; }
+# A build that was interrupted goes on where it stopped: the work folder is named after the same
+# key as the prefix, so a configured build in it was configured with these very options.
+if [ -f "$work/build/build.ninja" ] && [ -f "$work/.configured" ]; then
+  echo "== Qt $qt_version for MinGW-w64: resuming the build in $work" >&2
+else
+  rm -rf "$work"
+  mkdir -p "$work"
+  cd "$work"
+  echo "== Qt $qt_version for MinGW-w64: fetching Debian's source" >&2
+  apt-get source -q "qt6-base=$(dpkg-query -W -f='${Version}' qt6-base-dev)" >&2
+  src="$(find "$work" -maxdepth 1 -type d -name 'qt6-base-*' | head -n 1)"
+  [ -n "$src" ] || { echo "apt-get source gave no qt6-base folder" >&2; exit 1; }
 
-echo "== Qt $qt_version for MinGW-w64: configuring into $prefix" >&2
-cmake -S "$src" -B "$work/build" -G Ninja \
-  -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
-  -DCMAKE_INSTALL_PREFIX="$prefix" \
-  -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
-  "${options[@]}" >"$work/configure.log" 2>&1 || { tail -n 60 "$work/configure.log" >&2; exit 1; }
+  echo "== Qt $qt_version for MinGW-w64: configuring into $prefix" >&2
+  cmake -S "$src" -B "$work/build" -G Ninja \
+    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
+    -DCMAKE_INSTALL_PREFIX="$prefix" \
+    -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
+    "${options[@]}" >"$work/configure.log" 2>&1 || { tail -n 60 "$work/configure.log" >&2; exit 1; }
+  touch "$work/.configured"
+fi
 
 echo "== Qt $qt_version for MinGW-w64: building (about 1,400 steps)" >&2
 cmake --build "$work/build" -j "${VELMORA_JOBS:-$(nproc)}" >"$work/build.log" 2>&1 ||

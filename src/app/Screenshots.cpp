@@ -3,13 +3,16 @@
 #include "ui/WindowRegistry.h"
 #include "ui/components/BrowserPane.h"
 #include "ui/components/DialogHooks.h"
+#include "ui/components/Dialogs.h"
 #include "ui/components/EditCombo.h"
 #include "ui/components/FlexGrid.h"
+#include "ui/components/MessageBox.h"
 #include "ui/windows/Help.h"
 #include "ui/windows/hipus.h"
 #include "ui/windows/hipus1.h"
 #include "ui/windows/hipus2.h"
 #include "ui/windows/ktovot.h"
+#include "ui/windows/meida.h"
 #include "ui/windows/mismach.h"
 #include "ui/windows/start1.h"
 #include "ui/windows/tavla.h"
@@ -25,6 +28,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -115,6 +119,27 @@ int takeScreenshots(ui::WindowRegistry& registry, const QString& directory) {
              registry.ensure<ui::velmora>().Command13_Click();
              return static_cast<QWidget*>(registry.find<ui::ktovot>());
          }},
+        // Information on print shops, as the order pad's button opens it: every shop of the
+        // directory in a table.
+        {QStringLiteral("meida"),
+         [&] {
+             registry.ensure<ui::velmora>().Command3_Click();
+             return static_cast<QWidget*>(registry.find<ui::meida>());
+         }},
+        // A message with a path and a server's address in it, as the user reads it: each reads
+        // whole and left to right inside the Hebrew, on one line.
+        {QStringLiteral("message"),
+         [&]() -> QWidget* {
+             static std::unique_ptr<ui::MessageBox> box;
+             box = ui::Dialogs::messageBox(
+                 nullptr,
+                 QStringLiteral(
+                     u"לא ניתן לשמור את מסמך ההזמנה בקובץ %1: אין די מקום פנוי בדיסק.\n"
+                     u"השרת הראשי http://orders.example.com:8080: אין קשר עם השרת (Connection refused).")
+                     .arg(registry.dataDir().file(QStringLiteral("archive/000042.html"))));
+             box->show();
+             return box.get();
+         }},
         {QStringLiteral("Help"),
          [&] {
              registry.showHelp(registry.helpPage(1));
@@ -125,6 +150,11 @@ int takeScreenshots(ui::WindowRegistry& registry, const QString& directory) {
     int failures = 0;
     for (const auto& [name, open] : windows) {
         QWidget* window = open();
+        if (!window) {
+            std::fprintf(stderr, "velmora: the window %s did not open\n", qPrintable(name));
+            ++failures;
+            continue;
+        }
         waitUntilSettled(window, 8000);
         const QString file = QDir(directory).filePath(name + QStringLiteral(".png"));
         if (!window->grab().save(file)) {

@@ -6,7 +6,9 @@
 #include "data/FreshDataDir.h"
 #include "order/PendingOrder.h"
 #include "platform/TlsTrust.h"
+#include "ui/ProgramIcon.h"
 #include "ui/ProgramNames.h"
+#include "ui/QtTranslation.h"
 #include "ui/WindowRegistry.h"
 #include "ui/components/DialogHooks.h"
 #include "ui/components/Dialogs.h"
@@ -82,6 +84,9 @@ int main(int argc, char** argv) {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QCoreApplication::setApplicationVersion(QStringLiteral(VELMORA_VERSION));
     QApplication app(argc, argv);
+    // Before the first window: Qt's own texts in Hebrew, and the icon every window shows.
+    velmora::ui::installQtTranslation();
+    velmora::ui::setProgramIcon();
 
     QStringList arguments = QCoreApplication::arguments();
     const QString screenshotDir = takeDirectoryOption(arguments, QStringLiteral("--screenshots"));

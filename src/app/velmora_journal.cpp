@@ -4,6 +4,7 @@
 //   velmora-journal search --shop|--project|--account TEXT JOURNAL
 //   velmora-journal show N JOURNAL
 //   velmora-journal archive-check JOURNAL
+//   velmora-journal --help | --version
 //
 // export writes every order as UTF-8 CSV or JSON; search prints the rows that the search window
 // of the program puts into its table of previous orders (the same search code); show prints the
@@ -45,6 +46,7 @@ const char* const kUsageText =
     "       velmora-journal search --shop|--project|--account TEXT JOURNAL\n"
     "       velmora-journal show N JOURNAL\n"
     "       velmora-journal archive-check JOURNAL\n"
+    "       velmora-journal --help | --version\n"
     "\n"
     "export writes every order of the order journal (vlt.dat) to standard output as UTF-8:\n"
     "  --format csv    a header row, then one row per order (default)\n"
@@ -59,6 +61,8 @@ const char* const kUsageText =
     "  document (runs of numbers as FIRST-LAST), then the archived documents without a record\n"
     "  (their paths relative to the journal's folder). Exit status 0 when both lists are\n"
     "  empty, 1 when either is not.\n"
+    "\n"
+    "-h, --help shows this text, -v, --version the tool's version.\n"
     "\n"
     "Exit status: 0 done, 1 journal unreadable, no such record, output failed or the\n"
     "archive check found something, 2 bad arguments, 3 the last record of the journal is\n"
@@ -226,17 +230,25 @@ int main(int argc, char** argv) {
     const QCommandLineOption projectOption(QStringLiteral("project"), QString(), QStringLiteral("TEXT"));
     const QCommandLineOption accountOption(QStringLiteral("account"), QString(), QStringLiteral("TEXT"));
     const QCommandLineOption helpOption(QStringList{QStringLiteral("h"), QStringLiteral("help")});
+    const QCommandLineOption versionOption(QStringList{QStringLiteral("v"), QStringLiteral("version")});
     parser.addOption(formatOption);
     parser.addOption(shopOption);
     parser.addOption(projectOption);
     parser.addOption(accountOption);
     parser.addOption(helpOption);
-    if (!parser.parse(arguments))
-        return usageError(parser.errorText());
+    parser.addOption(versionOption);
+    // --help and --version answer wherever they stand, whatever else the line holds.
+    const bool parsed = parser.parse(arguments);
     if (parser.isSet(helpOption)) {
         std::fputs(kUsageText, stdout);
         return kOk;
     }
+    if (parser.isSet(versionOption)) {
+        std::fputs("velmora-journal " VELMORA_VERSION "\n", stdout);
+        return std::fflush(stdout) == 0 ? kOk : kFailed;
+    }
+    if (!parsed)
+        return usageError(parser.errorText());
 
     const QStringList positional = parser.positionalArguments();
     if (positional.isEmpty())

@@ -1,10 +1,16 @@
 #include "data/AppConfig.h"
 
+#include "data/FileIo.h"
+#include "data/MessageText.h"
+
 #include <QCommandLineParser>
+#include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 
 namespace velmora::data {
 namespace {
@@ -36,15 +42,122 @@ QString unusableServer(const QString& key, const QString& value, const QString& 
         .arg(value, key, QDir::toNativeSeparators(settingsFile), why, which);
 }
 
+// The program keeps its settings and its data in a folder "velmora" of the user's configuration
+// and data folders (~/.config/velmora/velmora.ini, ~/.local/share/velmora/data). Qt's locations
+// for an application add the organisation's and the application's names, both "velmora", and
+// earlier versions of the program kept their files in those doubled folders
+// (~/.config/velmora/velmora/velmora.ini, ~/.local/share/velmora/velmora/data): where only the
+// earlier file or folder exists, the program goes on using it. Nothing is moved, so no settings
+// or orders are left behind.
+QString currentOrEarlier(const QString& current, const QString& earlier) {
+    if (!QFileInfo::exists(current) && QFileInfo::exists(earlier))
+        return earlier;
+    return current;
+}
+
+#ifdef Q_OS_WIN
+// The roaming profile (%APPDATA%): Qt names it only with the organisation's and the
+// application's folders below it.
+QString roamingProfileFolder() {
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    for (const QString& name : {QCoreApplication::applicationName(), QCoreApplication::organizationName()}) {
+        const QString below = QStringLiteral("/") + name;
+        if (!name.isEmpty() && folder.endsWith(below))
+            folder.chop(below.size());
+    }
+    return folder;
+}
+#endif
+
+QString unreadableSettings(const QString& settingsFile, const QString& why) {
+    return QStringLiteral(u"לא ניתן לקרוא את קובץ ההגדרות %1: %2.\n"
+                          u"לא נלקחה ממנו אף הגדרה: התוכנית לא תפנה אל השרת הראשי ואל שרת הגיבוי "
+                          u"עד שהקובץ יתוקן, ושאר ההגדרות קיבלו את ערכי ברירת המחדל.")
+        .arg(QDir::toNativeSeparators(settingsFile), why);
+}
+
+// Every key the program reads from its settings file.
+const QStringList& knownKeys() {
+    static const QStringList keys{kDataDirKey, kPrimaryKey, kFallbackKey,           kViewerKey,
+                                  kTimeoutKey, kMaxBodyKey, kTrustedCertificatesKey};
+    return keys;
+}
+
+// Far more than any settings file holds; a file this large is something else (an image, a
+// journal) and is not read into memory.
+constexpr qint64 kMaxSettingsBytes = 1024 * 1024;
+
+// Whether the text holds anything but blank lines, comments and section headers: an empty file is
+// read as no file at all.
+bool holdsSettingsText(const QByteArray& bytes) {
+    for (const QByteArray& line : bytes.split('\n')) {
+        const QByteArray trimmed = line.trimmed();
+        if (trimmed.isEmpty() || trimmed.startsWith(';') || trimmed.startsWith('#'))
+            continue;
+        if (trimmed.startsWith('[') && trimmed.endsWith(']'))
+            continue;
+        return true;
+    }
+    return false;
+}
+
+// Why the settings file cannot be read as settings at all, in Hebrew; empty when it can, and
+// when there is no such file or it holds nothing (the defaults then hold). QSettings reads almost
+// any text as INI: a shell file or another program's settings give keys the program does not
+// know, and binary bytes or UTF-16 text show as a format error only once the file has been read.
+// So a file counts as settings when QSettings reads it without a format error and it holds at
+// least one of the program's keys.
+QString notReadableAsSettings(const QString& path) {
+    const QFileInfo info(path);
+    if (!info.exists())
+        return {};
+    if (info.isDir())
+        return QStringLiteral(u"זו תיקייה ולא קובץ");
+    if (info.size() > kMaxSettingsBytes)
+        return QStringLiteral(u"הקובץ גדול מדי לקובץ הגדרות (%1 בתים)").arg(info.size());
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral(u"לא ניתן לפתוח אותו (%1)").arg(file.errorString());
+    if (!holdsSettingsText(file.read(kMaxSettingsBytes)))
+        return {};
+    file.close();
+    QSettings ini(path, QSettings::IniFormat);
+    // QSettings reads the file on first use; only then does its status tell.
+    const QStringList keys = ini.allKeys();
+    if (ini.status() != QSettings::NoError)
+        return QStringLiteral(u"תוכנו אינו בתבנית של קובץ הגדרות (INI)");
+    for (const QString& key : knownKeys()) {
+        if (keys.contains(key))
+            return {};
+    }
+    return QStringLiteral(u"אין בו אף אחת מההגדרות של התוכנית (בסעיפים [paths], [servers], [viewer], "
+                          u"[network])");
+}
+
 } // namespace
 
 QString AppConfig::defaultSettingsFile() {
-    return QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) +
-           QStringLiteral("/velmora.ini");
+#ifdef Q_OS_WIN
+    // Settings roam with the user's profile on Windows.
+    const QString folder = roamingProfileFolder();
+#else
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+#endif
+    return currentOrEarlier(folder + QStringLiteral("/velmora/velmora.ini"),
+                            QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) +
+                                QStringLiteral("/velmora.ini"));
 }
 
 QString AppConfig::defaultDataDir() {
-    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/data");
+    const QString earlier =
+        QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/data");
+#ifdef Q_OS_WIN
+    return earlier;
+#else
+    return currentOrEarlier(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+                                QStringLiteral("/velmora/data"),
+                            earlier);
+#endif
 }
 
 QString AppConfig::usage() {
@@ -110,13 +223,17 @@ Result<AppConfig::Sources> AppConfig::parse(const QStringList& arguments,
 AppConfig AppConfig::resolve(const Sources& sources) {
     AppConfig config;
     config.settingsFile = sources.settingsFile;
+    // A file that cannot be read as settings at all gives no value, and in particular no server:
+    // the program must not send orders to a stand-in server because the file was damaged.
+    if (const QString why = notReadableAsSettings(sources.settingsFile); !why.isEmpty()) {
+        config.warnings.append(unreadableSettings(sources.settingsFile, why));
+        config.dataDir = sources.dataDir.isEmpty() ? absolute(defaultDataDir()) : sources.dataDir;
+        return config;
+    }
     QSettings ini(sources.settingsFile, QSettings::IniFormat);
     const auto text = [&](const QString& key) {
         return ini.value(key).toString().trimmed();
     };
-    if (ini.status() == QSettings::FormatError)
-        config.warnings.append(QStringLiteral(u"קובץ ההגדרות %1 פגום; נלקחו ערכי ברירת המחדל.")
-                                   .arg(QDir::toNativeSeparators(sources.settingsFile)));
 
     if (!sources.dataDir.isEmpty()) {
         config.dataDir = sources.dataDir;
@@ -178,21 +295,35 @@ Result<AppConfig> AppConfig::load(const QStringList& arguments, const QProcessEn
 Status AppConfig::save() const {
     if (!QDir().mkpath(QFileInfo(settingsFile).absolutePath()))
         return Status::failure(QStringLiteral(u"לא ניתן ליצור את התיקייה של קובץ ההגדרות %1.")
-                                   .arg(QDir::toNativeSeparators(settingsFile)));
-    QSettings ini(settingsFile, QSettings::IniFormat);
-    ini.setValue(kDataDirKey, dataDir);
-    ini.setValue(kPrimaryKey, primaryServer);
-    ini.setValue(kFallbackKey, fallbackServer);
-    ini.setValue(kViewerKey, viewer);
-    ini.setValue(kTimeoutKey, requestTimeoutMs);
-    ini.setValue(kMaxBodyKey, maxBodyBytes);
-    if (!trustedCertificates.isEmpty())
-        ini.setValue(kTrustedCertificatesKey, trustedCertificates);
-    ini.sync();
-    if (ini.status() != QSettings::NoError)
+                                   .arg(isolatedPath(QDir::toNativeSeparators(settingsFile))));
+    // QSettings knows how to write INI values (quotes, escapes); it writes them into a scratch
+    // file of its own, and the settings file takes those bytes through the one write path, whole
+    // or not at all.
+    QTemporaryDir scratch;
+    if (!scratch.isValid())
         return Status::failure(
-            QStringLiteral(u"לא ניתן לשמור את קובץ ההגדרות %1.").arg(QDir::toNativeSeparators(settingsFile)));
-    return {};
+            QStringLiteral(u"לא ניתן לשמור את קובץ ההגדרות %1: %2")
+                .arg(isolatedPath(QDir::toNativeSeparators(settingsFile)), scratch.errorString()));
+    const QString written = scratch.filePath(QStringLiteral("velmora.ini"));
+    {
+        QSettings ini(written, QSettings::IniFormat);
+        ini.setValue(kDataDirKey, dataDir);
+        ini.setValue(kPrimaryKey, primaryServer);
+        ini.setValue(kFallbackKey, fallbackServer);
+        ini.setValue(kViewerKey, viewer);
+        ini.setValue(kTimeoutKey, requestTimeoutMs);
+        ini.setValue(kMaxBodyKey, maxBodyBytes);
+        if (!trustedCertificates.isEmpty())
+            ini.setValue(kTrustedCertificatesKey, trustedCertificates);
+        ini.sync();
+        if (ini.status() != QSettings::NoError)
+            return Status::failure(QStringLiteral(u"לא ניתן לשמור את קובץ ההגדרות %1.")
+                                       .arg(isolatedPath(QDir::toNativeSeparators(settingsFile))));
+    }
+    const Result<QByteArray> bytes = readFile(written);
+    if (!bytes)
+        return Status::failure(bytes.error());
+    return writeFileAtomic(settingsFile, *bytes);
 }
 
 } // namespace velmora::data

@@ -7,8 +7,9 @@
 #include <QString>
 #include <QStringList>
 
-// The program's own settings, kept in an INI file in the platform's configuration folder
-// (QStandardPaths::AppConfigLocation, file velmora.ini):
+// The program's own settings, kept in an INI file in the user's configuration folder
+// (defaultSettingsFile(): ~/.config/velmora/velmora.ini; on Windows velmora\velmora.ini in the
+// roaming profile):
 //
 //   [paths]    dataDir=<folder>             (a relative folder is taken from the INI file's folder)
 //   [servers]  primary=<server>  fallback=<server>
@@ -21,8 +22,10 @@
 //
 // The command-line options --data-dir DIR and --settings FILE, and the environment variables
 // VELMORA_DATA_DIR and VELMORA_SETTINGS, override them: an option beats the environment, the
-// environment beats the INI file, the INI file beats the built-in default. The default locations
-// depend on the application name: set it before calling.
+// environment beats the INI file, the INI file beats the built-in default. A missing file, or one
+// that holds nothing, gives the defaults; a file that cannot be read as settings at all gives a
+// warning and no servers. The earlier default locations depend on the application and
+// organisation names: set them before calling.
 namespace velmora::data {
 
 struct AppConfig {
@@ -46,7 +49,9 @@ struct AppConfig {
 
     // INI values that could not be used, in Hebrew, naming the setting and the file, for the
     // program to show once. A server value that cannot be used leaves that server out; another
-    // value that cannot be used gives way to its default.
+    // value that cannot be used gives way to its default. A settings file that cannot be read as
+    // settings at all (not readable, not INI text, none of the program's keys) is named here too:
+    // then both servers are left out and every other value is its default.
     QStringList warnings;
 
     // What the command line and the environment say, before any file is read.
@@ -73,6 +78,12 @@ struct AppConfig {
     // The usage text of the options.
     static QString usage();
 
+    // velmora.ini in the folder "velmora" of the user's configuration folder, and the folder
+    // "data" in the folder "velmora" of the user's data folder (~/.config/velmora/velmora.ini,
+    // ~/.local/share/velmora/data; $XDG_CONFIG_HOME and $XDG_DATA_HOME move them). Where only the
+    // doubled folder of earlier versions holds the file or folder (~/.config/velmora/velmora/),
+    // that one. On Windows the settings are in the roaming profile (%APPDATA%\velmora) and the
+    // data folder is data in the application's roaming folder.
     static QString defaultSettingsFile();
     static QString defaultDataDir();
 };

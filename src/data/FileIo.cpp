@@ -82,40 +82,137 @@ bool fileExists(const QString& path) {
     return QFileInfo::exists(path);
 }
 
+FileReplacement::FileReplacement() = default;
+
+// An uncommitted QSaveFile removes its file beside the target as it goes.
+FileReplacement::~FileReplacement() = default;
+
+Status FileReplacement::open(const QString& path) {
+    drop();
+    m_path = path;
+    m_written.clear();
+    m_size = 0;
+    m_failAfter = -1;
+    m_failError = 0;
+    m_failed = false;
+    m_error.clear();
+    if (const InjectedWriteFailure* failure = injectedFailure(path)) {
+        if (!failure->fullDisk()) {
+            fail(reasonText(failure->error));
+            return Status::failure(m_error);
+        }
+        m_failAfter = failure->bytesBeforeFailure;
+        m_failError = failure->error;
+    }
+    auto file = std::make_unique<QSaveFile>(path);
+    // Unbuffered, so that a full disk fails the very write that does not fit. A buffered QSaveFile
+    // learns of it only when it flushes on commit, and then renames the short file over the old
+    // one all the same.
+    if (!file->open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        fail(file->errorString());
+        return Status::failure(m_error);
+    }
+    m_file = std::move(file);
+    return {};
+}
+
+bool FileReplacement::isOpen() const {
+    return m_file != nullptr;
+}
+
+void FileReplacement::append(QByteArrayView bytes) {
+    if (!m_file || m_failed || bytes.isEmpty())
+        return;
+    if (m_failAfter >= 0 && m_size + bytes.size() > m_failAfter) {
+        const qint64 room = std::max<qint64>(0, m_failAfter - m_size);
+        m_file->write(bytes.data(), room);
+        m_size += room;
+        fail(reasonText(m_failError));
+        return;
+    }
+    if (m_file->write(bytes.data(), bytes.size()) != bytes.size()) {
+        fail(m_file->errorString());
+        return;
+    }
+    m_size += bytes.size();
+    if (g_writeStepHook && m_reportSteps)
+        m_written.append(bytes);
+}
+
+Status FileReplacement::commit() {
+    if (!m_file) {
+        if (!m_failed)
+            fail(QStringLiteral(u"הקובץ לא נפתח לכתיבה"));
+        return Status::failure(m_error);
+    }
+    // A test's full disk fails every write of the file that writes anything, also one whose
+    // bytes would have fitted (an empty file takes no room).
+    if (m_failAfter >= 0 && !m_failed && m_size > 0)
+        fail(reasonText(m_failError));
+    if (m_failed) {
+        drop();
+        return Status::failure(m_error);
+    }
+    if (m_reportSteps) {
+        step(m_path, WriteKind::Rewrite, WriteStep::Begin, m_written);
+        step(m_path, WriteKind::Rewrite, WriteStep::Written, m_written);
+    }
+    // Whatever the device noted beyond the writes' own results stops the rename as well.
+    if (m_file->error() != QFileDevice::NoError) {
+        fail(m_file->errorString());
+        drop();
+        return Status::failure(m_error);
+    }
+    if (!m_file->commit()) {
+        m_failed = true;
+        m_error =
+            QStringLiteral(u"לא ניתן לשמור את הקובץ %1: %2").arg(fileName(m_path), m_file->errorString());
+        m_file.reset();
+        return Status::failure(m_error);
+    }
+    m_file.reset();
+    if (m_reportSteps)
+        step(m_path, WriteKind::Rewrite, WriteStep::Done, m_written);
+    m_written.clear();
+    return {};
+}
+
+void FileReplacement::drop() {
+    m_file.reset();
+    m_written.clear();
+}
+
+void FileReplacement::fail(const QString& reason) {
+    m_failed = true;
+    m_error = cannotWrite(m_path, reason);
+}
+
 Status writeFileAtomic(const QString& path, QByteArrayView bytes) {
     step(path, WriteKind::Rewrite, WriteStep::Begin, bytes);
-    const InjectedWriteFailure* failure = injectedFailure(path);
-    if (failure && !failure->fullDisk())
-        return Status::failure(cannotWrite(path, reasonText(failure->error)));
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return Status::failure(cannotWrite(path, file.errorString()));
-    if (failure) {
-        file.write(bytes.data(), std::min<qint64>(bytes.size(), failure->bytesBeforeFailure));
-        file.cancelWriting();
-        return Status::failure(cannotWrite(path, reasonText(failure->error)));
-    }
+    FileReplacement file;
+    file.m_reportSteps = false;
+    if (const Status opened = file.open(path); !opened)
+        return opened;
     // Written in two parts only so that a crash test can stop between them.
     const qsizetype first = g_writeStepHook ? bytes.size() / 2 : bytes.size();
-    if (file.write(bytes.data(), first) != first) {
-        file.cancelWriting();
-        return Status::failure(cannotWrite(path, file.errorString()));
-    }
-    if (first < bytes.size()) {
-        file.flush();
+    file.append(bytes.first(first));
+    if (first < bytes.size() && !file.failed()) {
         step(path, WriteKind::Rewrite, WriteStep::Partial, bytes);
-        if (file.write(bytes.data() + first, bytes.size() - first) != bytes.size() - first) {
-            file.cancelWriting();
-            return Status::failure(cannotWrite(path, file.errorString()));
-        }
+        file.append(bytes.sliced(first));
     }
-    file.flush();
+    if (file.failed())
+        return Status::failure(file.error());
     step(path, WriteKind::Rewrite, WriteStep::Written, bytes);
-    if (!file.commit())
-        return Status::failure(
-            QStringLiteral(u"לא ניתן לשמור את הקובץ %1: %2").arg(fileName(path), file.errorString()));
+    if (const Status committed = file.commit(); !committed)
+        return committed;
     step(path, WriteKind::Rewrite, WriteStep::Done, bytes);
     return {};
+}
+
+Status writeNewFile(const QString& path, QByteArrayView bytes) {
+    if (fileExists(path))
+        return Status::failure(QStringLiteral(u"הקובץ %1 כבר קיים ולא נכתב מחדש.").arg(fileName(path)));
+    return writeFileAtomic(path, bytes);
 }
 
 Status checkWritable(const QString& path) {
@@ -139,21 +236,6 @@ Status checkFolderWritable(const QString& folder) {
     if (!probe.open())
         return Status::failure(QStringLiteral(u"לא ניתן לכתוב בתיקייה %1: %2")
                                    .arg(QDir::toNativeSeparators(folder), probe.errorString()));
-    return {};
-}
-
-Status commitSaveFile(QSaveFile& file, QByteArrayView bytes) {
-    const QString path = file.fileName();
-    step(path, WriteKind::Rewrite, WriteStep::Begin, bytes);
-    if (const InjectedWriteFailure* failure = injectedFailure(path)) {
-        file.cancelWriting();
-        return Status::failure(cannotWrite(path, reasonText(failure->error)));
-    }
-    file.flush();
-    step(path, WriteKind::Rewrite, WriteStep::Written, bytes);
-    if (!file.commit())
-        return Status::failure(cannotWrite(path, file.errorString()));
-    step(path, WriteKind::Rewrite, WriteStep::Done, bytes);
     return {};
 }
 

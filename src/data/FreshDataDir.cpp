@@ -26,24 +26,6 @@ constexpr CountFor kCounts[] = {
     {files::kAddressCount, files::kAddresses},
 };
 
-// Writes a file that must not exist yet: the open fails if it does, so an existing file is never
-// replaced, not even one that appears meanwhile.
-Status createNewFile(const QString& path, const QByteArray& bytes) {
-    const QString name = QFileInfo(path).fileName();
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-        return Status::failure(
-            QStringLiteral(u"לא ניתן ליצור את הקובץ %1: %2").arg(name, file.errorString()));
-    if (file.write(bytes) != bytes.size() || !file.flush()) {
-        const QString reason = file.errorString();
-        file.close();
-        file.remove();
-        return Status::failure(QStringLiteral(u"לא ניתן לכתוב את הקובץ %1: %2").arg(name, reason));
-    }
-    file.close();
-    return {};
-}
-
 } // namespace
 
 QStringList seedFileNames() {
@@ -91,7 +73,7 @@ Result<QStringList> seedDataDirectory(const DataDir& dir) {
         const QByteArray bytes = seedFileBytes(name);
         if (bytes.isEmpty())
             return Result<QStringList>::failure(QStringLiteral(u"הקובץ %1 חסר בתוכנה.").arg(name));
-        if (Status s = createNewFile(dir.file(name), bytes); !s)
+        if (Status s = writeNewFile(dir.file(name), bytes); !s)
             return Result<QStringList>::failure(s.error());
         created.append(name);
     }
@@ -101,7 +83,7 @@ Result<QStringList> seedDataDirectory(const DataDir& dir) {
         Result<QList<QByteArray>> entries = readList(dir, c.list);
         if (!entries)
             return Result<QStringList>::failure(entries.error());
-        if (Status s = createNewFile(dir.file(c.count), numberLine(static_cast<double>(entries->size()))); !s)
+        if (Status s = writeNewFile(dir.file(c.count), numberLine(static_cast<double>(entries->size()))); !s)
             return Result<QStringList>::failure(s.error());
         created.append(c.count);
     }
@@ -109,8 +91,8 @@ Result<QStringList> seedDataDirectory(const DataDir& dir) {
         Result<JournalScan> journal = Journal(dir).shape();
         if (!journal)
             return Result<QStringList>::failure(journal.error());
-        if (Status s = createNewFile(dir.file(files::kOrderCounter),
-                                     numberLine(static_cast<double>(journal->records)));
+        if (Status s = writeNewFile(dir.file(files::kOrderCounter),
+                                    numberLine(static_cast<double>(journal->records)));
             !s)
             return Result<QStringList>::failure(s.error());
         created.append(files::kOrderCounter);

@@ -93,13 +93,16 @@ Result<JournalAppend> Journal::append(const JournalRecord& record) const {
             return Result<JournalAppend>::failure(existing.status().error());
         if (existing.endsOpen())
             bytes += "\r\n";
-        const qsizetype partial = lines % kSlots;
-        if (partial != 0) {
-            result.repairedLines = kSlots - partial;
-            for (qsizetype i = 0; i < result.repairedLines; ++i)
-                bytes += "\r\n";
-        }
-        result.recordNumber = (lines + result.repairedLines) / kSlots + 1;
+        // A torn last record is never completed with slots nobody typed: it is set aside first
+        // (setAsideTornTail), and an append to a journal that still has one is refused.
+        if (lines % kSlots != 0)
+            return Result<JournalAppend>::failure(
+                QStringLiteral(
+                    u"יומן ההזמנות %1 אינו מסתיים בהזמנה שלמה (%2 שורות אחרי ההזמנה השלמה האחרונה), "
+                    u"ולכן לא נרשמה בו הזמנה חדשה.")
+                    .arg(fileName(m_path))
+                    .arg(lines % kSlots));
+        result.recordNumber = lines / kSlots + 1;
     } else {
         result.recordNumber = 1;
     }

@@ -46,8 +46,7 @@ struct JournalLookup {
 
 // What an append did.
 struct JournalAppend {
-    qsizetype recordNumber = 0;  // the new record's position, from 1
-    qsizetype repairedLines = 0; // empty lines added first to complete a damaged last record
+    qsizetype recordNumber = 0; // the new record's position, from 1
 };
 
 // Called once per complete record, with its number (from 1) and its decoded slots; returning
@@ -67,10 +66,10 @@ public:
 
     const QString& path() const { return m_path; }
 
-    // Appends the record in one durable write. If the last record is damaged, that write first
-    // completes it with empty lines (and ends an open last line), so that the new record and
-    // every later one start on a 38-line boundary; without that every later record would be read
-    // shifted. Creates the journal if it is missing.
+    // Appends the record in one durable write (ending an open last line first). A journal whose
+    // last record is torn is refused and left as it is, with an error naming the file: its torn
+    // lines are set aside first (setAsideTornTail() in JournalRepair.h), so no record is ever
+    // completed with slots nobody typed. Creates the journal if it is missing.
     Result<JournalAppend> append(const JournalRecord& record) const;
 
     // Record `recordNumber` (from 1). A number outside the complete records, a missing journal

@@ -9,8 +9,7 @@ namespace velmora {
 
 // A value or the text of what went wrong. Behaviour code returns these; a window decides how to
 // show the error (the texts are written for the user, in Hebrew, and name the file concerned).
-template <typename T>
-class [[nodiscard]] Result {
+template <typename T> class [[nodiscard]] Result {
 public:
     Result(T value)
         : m_value(std::move(value)) {}
@@ -43,8 +42,7 @@ public:
         s.m_error = std::move(error);
         return s;
     }
-    template <typename T>
-    static Status from(const Result<T>& r) {
+    template <typename T> static Status from(const Result<T>& r) {
         return r.ok() ? Status() : failure(r.error());
     }
 

@@ -48,4 +48,12 @@ OrderPadLoad loadOrderPad(const data::DataDir& dir, const QDate& today) {
     return load;
 }
 
+Result<QList<QByteArray>> loadShops(const data::DataDir& dir) {
+    QStringList problems;
+    QList<QByteArray> shops = readListChecked(dir, data::files::kShops, 1, problems);
+    if (!problems.isEmpty())
+        return Result<QList<QByteArray>>::failure(problems.join(u'\n'));
+    return shops;
+}
+
 } // namespace velmora::order

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/DataDir.h"
+#include "data/Result.h"
 
 #include <QByteArray>
 #include <QDate>
@@ -48,5 +49,9 @@ inline constexpr int kOtherRecipientIndex = 0;
 QString orderDate(const QDate& day);
 
 OrderPadLoad loadOrderPad(const data::DataDir& dir, const QDate& today);
+
+// The print-shop list alone, as loadOrderPad() reads it (after a new directory was downloaded).
+// An error names ruf25.dat.
+Result<QList<QByteArray>> loadShops(const data::DataDir& dir);
 
 } // namespace velmora::order

@@ -17,6 +17,8 @@ namespace velmora::order {
 namespace {
 
 const QByteArray kEmptyValue = QByteArrayLiteral("&nbsp");
+const QByteArray kIsolateFirstStrong = QByteArrayLiteral("&#x2068;");
+const QByteArray kIsolateEnd = QByteArrayLiteral("&#x2069;");
 
 QByteArray placeholderValue(const OrderRecord& record, QByteArrayView number,
                             const DocumentOptions& options) {
@@ -29,7 +31,11 @@ QByteArray placeholderValue(const OrderRecord& record, QByteArrayView number,
     const QByteArray& text = record.slot(static_cast<int>(n));
     if (text.isEmpty() || text == " ")
         return kEmptyValue;
-    return escapeHtmlText(text);
+    // Each value reads as the order pad shows it, whatever the direction of the shop's page: the
+    // first-strong isolate lets its first letter decide its direction, so "01-plan.plt" keeps
+    // its "01-" in front and "קומה 1.plt" its ".plt" at the end. Written as character references,
+    // the marks stay plain ASCII in a Windows-1255 file, and every browser honours them.
+    return kIsolateFirstStrong + escapeHtmlText(text) + kIsolateEnd;
 }
 
 void appendLine(QByteArray& out, QByteArrayView text) {

@@ -14,8 +14,8 @@
 #include "startup/ServerSelector.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QEventLoop>
-#include <QSaveFile>
 
 namespace velmora::order {
 namespace {
@@ -160,13 +160,22 @@ SubmissionOutcome OrderSubmitter::run() {
     }
     OrderRecord record = cleanRecord(buildRecord(form));
 
-    // A submission cut short earlier (a crash, a full disk) is settled before this one asks for
-    // a number: the user hears what became of it.
-    if (const Result<ResumedOrder> earlier = resumePendingOrder(dir); !earlier) {
-        m_window.showMessage(notSubmitted(earlier.error(), {}));
+    // A submission cut short earlier (a crash, a full disk) and a torn journal are settled before
+    // this one asks for a number: the user hears what became of them.
+    if (const Result<QStringList> settled = settleJournal(dir, QDateTime::currentDateTime()); !settled) {
+        m_window.showMessage(notSubmitted(settled.error(), {}));
         return SubmissionOutcome::Failed;
-    } else if (!earlier->message.isEmpty()) {
-        m_window.showMessage(earlier->message);
+    } else {
+        for (const QString& message : *settled)
+            m_window.showMessage(message);
+    }
+    // An order that cannot be saved (a full disk, a read-only folder) must not take a number from
+    // the shop's sequence: the files are checked before the server is asked anything.
+    if (const Status writable =
+            checkOrderCanBeWrittenBeforeRequest(dir, record, learnedEntries(record, form.indexes));
+        !writable) {
+        m_window.showMessage(writable.error());
+        return SubmissionOutcome::Failed;
     }
 
     // The order number.
@@ -200,12 +209,9 @@ SubmissionOutcome OrderSubmitter::run() {
         return SubmissionOutcome::Failed;
     }
     const QString templateFile = dir.file(data::files::kTemplate);
-    m_target = std::make_unique<QSaveFile>(templateFile);
-    if (!m_target->open(QIODevice::WriteOnly)) {
-        const QString error = m_target->errorString();
+    if (const Status opened = m_target.open(templateFile); !opened) {
         dropTarget();
-        m_window.showMessage(
-            notSubmitted(QStringLiteral(u"לא ניתן לכתוב את תבנית ההזמנה %1.").arg(templateFile), error));
+        m_window.showMessage(notSubmitted(QStringLiteral(u"לא ניתן לכתוב את תבנית ההזמנה."), opened.error()));
         return SubmissionOutcome::Failed;
     }
     // A failed transfer delivers no body, so the target is still empty for a second attempt.
@@ -236,10 +242,10 @@ SubmissionOutcome OrderSubmitter::run() {
         m_window.showMessage(writable.error());
         return SubmissionOutcome::Failed;
     }
-    if (const Status committed = data::commitSaveFile(*m_target, m_received); !committed) {
+    if (const Status committed = m_target.commit(); !committed) {
         dropTarget();
-        m_window.showMessage(notSubmitted(
-            QStringLiteral(u"לא ניתן לכתוב את תבנית ההזמנה %1.").arg(templateFile), committed.error()));
+        m_window.showMessage(
+            notSubmitted(QStringLiteral(u"לא ניתן לכתוב את תבנית ההזמנה."), committed.error()));
         return SubmissionOutcome::Failed;
     }
     dropTarget();
@@ -263,23 +269,21 @@ SubmissionOutcome OrderSubmitter::run() {
 }
 
 void OrderSubmitter::transferStateChanged(int state) {
-    if (state != platform::Inet::icResponseCompleted || !m_target || !m_target->isOpen() || !m_inet)
+    if (state != platform::Inet::icResponseCompleted || !m_target.isOpen() || !m_inet)
         return;
     for (;;) {
         const QByteArray chunk = m_inet->GetChunk(kChunkSize);
         if (chunk.isEmpty())
             break;
         // A failed write is remembered by the target; commit() then refuses to replace sbl.htm.
-        m_target->write(chunk);
+        m_target.append(chunk);
         m_received.append(chunk);
     }
     m_bodyComplete = true;
 }
 
 void OrderSubmitter::dropTarget() {
-    if (m_target && m_target->isOpen())
-        m_target->cancelWriting();
-    m_target.reset();
+    m_target.drop();
 }
 
 } // namespace velmora::order

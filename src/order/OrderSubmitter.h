@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/DataDir.h"
+#include "data/FileIo.h"
 #include "order/OrderForm.h"
 #include "platform/FetchResult.h"
 #include "platform/ProgramLauncher.h"
@@ -14,8 +15,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-
-class QSaveFile;
 
 namespace velmora::platform {
 class Inet;
@@ -144,7 +143,7 @@ private:
     bool m_running = false;
 
     // The download target of the running template request.
-    std::unique_ptr<QSaveFile> m_target;
+    data::FileReplacement m_target;
     QByteArray m_received;
     bool m_bodyComplete = false;
 };

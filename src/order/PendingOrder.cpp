@@ -1,13 +1,19 @@
 #include "order/PendingOrder.h"
 
 #include "data/CountFile.h"
+#include "data/Cp1255.h"
 #include "data/DataFiles.h"
+#include "data/FieldReader.h"
 #include "data/FileIo.h"
 #include "data/Journal.h"
+#include "data/JournalRepair.h"
+#include "data/MessageText.h"
 #include "data/Numbers.h"
+#include "data/TextFiles.h"
 #include "order/OrderArchive.h"
 #include "order/OrderDocument.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QList>
@@ -268,45 +274,91 @@ Result<ResumedOrder> resumePendingOrder(const data::DataDir& dir) {
 }
 
 Result<QString> repairOrderCounter(const data::DataDir& dir) {
-    if (!data::fileExists(dir.file(data::files::kOrderCounter)))
+    const QString counterPath = dir.file(data::files::kOrderCounter);
+    if (!data::fileExists(counterPath))
         return QString();
     const Result<data::JournalScan> shape = data::Journal(dir).shape();
     if (!shape)
         return Result<QString>::failure(shape.error());
+    // A torn last record is set aside first (setAsideTornTail); until then the count is unsure.
     if (shape->damaged())
         return QString();
-    const Result<double> counter = data::readCount(dir, data::files::kOrderCounter);
-    if (!counter)
-        return Result<QString>::failure(counter.error());
+    const Result<QByteArray> bytes = data::readFile(counterPath);
+    if (!bytes)
+        return Result<QString>::failure(bytes.error());
+    const std::optional<QByteArray> held = data::firstField(*bytes).toByteArray();
     const auto records = static_cast<double>(shape->records);
-    if (*counter >= records)
+    const QByteArray expected = data::numberText(records);
+    // The counter holds the number of orders in the journal, written as a number line; anything
+    // else (another number, a fraction, no number at all) is set right.
+    if (held->trimmed() == expected.trimmed())
         return QString();
+    const QString shown = data::fromCp1255(held->trimmed());
+    const bool readable = !held->trimmed().isEmpty() &&
+                          data::numberText(data::leadingNumber(*held)).trimmed() == held->trimmed();
     if (Status s = data::writeCount(dir, data::files::kOrderCounter, records); !s)
         return Result<QString>::failure(
-            QStringLiteral(u"מונה ההזמנות %1 מונה פחות הזמנות מאשר יומן ההזמנות, ולא ניתן לתקן אותו: %2")
+            QStringLiteral(u"מונה ההזמנות %1 אינו תואם את יומן ההזמנות, ולא ניתן לתקן אותו: %2")
                 .arg(data::files::kOrderCounter, s.error()));
-    return QStringLiteral(u"מונה ההזמנות %1 הראה %2, אך ביומן ההזמנות %3 רשומות %4 הזמנות שלמות; "
-                          u"כנראה שהגשת הזמנה נקטעה. המונה תוקן ל-%4.")
-        .arg(data::files::kOrderCounter, QString::fromLatin1(data::numberText(*counter)).trimmed(),
-             data::files::kJournal)
+    if (!readable)
+        return QStringLiteral(u"מונה ההזמנות %1 לא הכיל מספר (\"%2\"). ביומן ההזמנות %3 רשומות %4 הזמנות "
+                              u"שלמות, והמונה נקבע ל-%4.")
+            .arg(data::files::kOrderCounter, shown, data::files::kJournal)
+            .arg(shape->records);
+    return QStringLiteral(u"מונה ההזמנות %1 הראה %2, אך ביומן ההזמנות %3 רשומות %4 הזמנות שלמות. "
+                          u"המונה תוקן ל-%4.")
+        .arg(data::files::kOrderCounter, shown, data::files::kJournal)
         .arg(shape->records);
 }
 
-QStringList settleDataDirectory(const data::DataDir& dir) {
+Result<QString> setAsideTornJournal(const data::DataDir& dir, const QDateTime& now) {
+    const Result<std::optional<data::TornTail>> torn =
+        data::setAsideTornTail(dir.file(data::files::kJournal), now);
+    if (!torn)
+        return Result<QString>::failure(
+            QStringLiteral(u"יומן ההזמנות %1 אינו מסתיים בהזמנה שלמה, ולא ניתן היה להעביר את סופו הקטוע "
+                           u"לקובץ משלו: %2")
+                .arg(data::files::kJournal, torn.error()));
+    if (!*torn)
+        return QString();
+    return QStringLiteral(u"יומן ההזמנות %1 לא הסתיים בהזמנה שלמה: %2 השורות שאחרי ההזמנה השלמה האחרונה "
+                          u"הועברו לקובץ %3, ולא נמחקו. ביומן נשארו %4 הזמנות שלמות, וההזמנות החדשות "
+                          u"יירשמו אחריהן.")
+        .arg(data::files::kJournal)
+        .arg((*torn)->lines)
+        .arg(data::isolatedPath(QDir::toNativeSeparators((*torn)->keptIn)))
+        .arg((*torn)->records);
+}
+
+Result<QStringList> settleJournal(const data::DataDir& dir, const QDateTime& now) {
     QStringList messages;
+    const Result<ResumedOrder> resumed = resumePendingOrder(dir);
+    if (!resumed)
+        return Result<QStringList>::failure(resumed.error());
+    if (!resumed->message.isEmpty())
+        messages.append(resumed->message);
+    const Result<QString> torn = setAsideTornJournal(dir, now);
+    if (!torn)
+        return Result<QStringList>::failure(torn.error());
+    if (!torn->isEmpty())
+        messages.append(*torn);
+    const Result<QString> counter = repairOrderCounter(dir);
+    if (!counter)
+        return Result<QStringList>::failure(counter.error());
+    if (!counter->isEmpty())
+        messages.append(*counter);
+    return messages;
+}
+
+QStringList settleDataDirectory(const data::DataDir& dir) {
     // A rewrite cut short in its last moment leaves its temporary file beside the file, whose
     // old content stands: nothing to tell, only to clear away.
     data::removeInterruptedRewrites(dir.path());
     data::removeInterruptedRewrites(dir.file(QString(data::files::kArchiveFolder)));
-    if (const Result<ResumedOrder> resumed = resumePendingOrder(dir); !resumed)
-        messages.append(resumed.error());
-    else if (!resumed->message.isEmpty())
-        messages.append(resumed->message);
-    if (const Result<QString> counter = repairOrderCounter(dir); !counter)
-        messages.append(counter.error());
-    else if (!counter->isEmpty())
-        messages.append(*counter);
-    return messages;
+    const Result<QStringList> settled = settleJournal(dir, QDateTime::currentDateTime());
+    if (!settled)
+        return {settled.error()};
+    return *settled;
 }
 
 } // namespace velmora::order

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -82,18 +83,26 @@ struct ResumedOrder {
 // files; the pending file then stays, so the next start tries again.
 Result<ResumedOrder> resumePendingOrder(const data::DataDir& dir);
 
-// The order counter against the journal, at the start, after resumePendingOrder(): a vlc.dat
-// that counts fewer orders than the journal holds whole records is what a submission cut short
-// between the two writes leaves (a program without the pending file did that). The counter is
-// set to the journal's count and the message for the user says so; empty when nothing was done.
-// A counter ahead of the journal (a journal cut by hand) and a damaged journal are left as they
-// are. An error names the file.
+// The order counter against the journal, after resumePendingOrder() and setAsideTornJournal():
+// vlc.dat holds the number of orders in the journal. A counter that holds another number (a
+// submission cut short between the two writes by a program without the pending file, a journal
+// cut by hand), a fraction or no number at all is set to the journal's count of whole records,
+// and the message for the user says so; empty when the counter was right. An error names the file.
 Result<QString> repairOrderCounter(const data::DataDir& dir);
 
+// A journal that does not end on a whole record, once resumePendingOrder() has found no
+// submission of the program's own to explain it: the torn lines are moved to a file beside the
+// journal (data::setAsideTornTail), and the message for the user names that file; empty when the
+// journal was whole.
+Result<QString> setAsideTornJournal(const data::DataDir& dir, const QDateTime& now);
+
+// Before anything reads or appends to the journal: resumePendingOrder(), setAsideTornJournal(),
+// repairOrderCounter(). The messages for the user, in order; the first error stops it.
+Result<QStringList> settleJournal(const data::DataDir& dir, const QDateTime& now);
+
 // What the program's start does with the data directory once it is seeded: clears away the
-// temporary files of rewrites cut short (data::removeInterruptedRewrites), resumePendingOrder(),
-// then repairOrderCounter(). Returns the messages for the user, in order (errors included);
-// empty when all was in order.
+// temporary files of rewrites cut short (data::removeInterruptedRewrites), then settleJournal().
+// Returns the messages for the user, in order (an error included); empty when all was in order.
 QStringList settleDataDirectory(const data::DataDir& dir);
 
 } // namespace velmora::order

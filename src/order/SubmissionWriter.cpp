@@ -4,6 +4,7 @@
 #include "data/DataFiles.h"
 #include "data/FileIo.h"
 #include "data/Journal.h"
+#include "data/MessageText.h"
 #include "data/TextFiles.h"
 #include "order/OrderArchive.h"
 #include "order/OrderDocument.h"
@@ -88,8 +89,12 @@ Result<QByteArray> prepareSubmittedOrder(const data::DataDir& dir, const Submitt
     return document;
 }
 
-Status checkOrderCanBeWritten(const data::DataDir& dir, const SubmittedOrder& order,
-                              const QByteArray& document) {
+namespace {
+
+// The checks of checkOrderCanBeWritten(), with the sizes of the template, the document and the
+// journal record given.
+Status checkWritable(const data::DataDir& dir, const QList<LearnedEntry>& learned, qint64 templateSize,
+                     qint64 documentSize, qint64 recordSize) {
     const auto failed = [](const Status& s) {
         return Status::failure(notSaved(s.error()));
     };
@@ -103,7 +108,7 @@ Status checkOrderCanBeWritten(const data::DataDir& dir, const SubmittedOrder& or
     QList<QString> names{data::files::kTemplate,        data::files::kPendingOrder,  data::files::kJournal,
                          data::files::kOrderCounter,    data::files::kOrderDocument, data::files::kSettings,
                          data::files::kDocumentShortcut};
-    for (const LearnedEntry& entry : order.learned) {
+    for (const LearnedEntry& entry : learned) {
         names.append(entry.countFile);
         names.append(entry.listFile);
     }
@@ -113,15 +118,32 @@ Status checkOrderCanBeWritten(const data::DataDir& dir, const SubmittedOrder& or
     }
     // The order's bytes: the template, the pending file with the document, the journal record,
     // the document and its copy, and room to spare for the small files.
-    const qint64 needed = order.templateBytes.size() + 3 * document.size() +
-                          3 * data::encodeJournalRecord(toJournalRecord(order.record)).size() + 64 * 1024;
+    const qint64 needed = templateSize + 3 * documentSize + 3 * recordSize + 64 * 1024;
     const QStorageInfo storage(dir.path());
     if (storage.isValid() && storage.bytesAvailable() >= 0 && storage.bytesAvailable() < needed)
         return Status::failure(
             notSaved(QStringLiteral(u"אין די מקום פנוי בדיסק של תיקיית הנתונים %1 (נדרשים %2 בתים).")
-                         .arg(QDir::toNativeSeparators(dir.path()))
+                         .arg(data::isolatedPath(QDir::toNativeSeparators(dir.path())))
                          .arg(needed)));
     return {};
+}
+
+} // namespace
+
+Status checkOrderCanBeWritten(const data::DataDir& dir, const SubmittedOrder& order,
+                              const QByteArray& document) {
+    return checkWritable(dir, order.learned, order.templateBytes.size(), document.size(),
+                         data::encodeJournalRecord(toJournalRecord(order.record)).size());
+}
+
+Status checkOrderCanBeWrittenBeforeRequest(const data::DataDir& dir, const OrderRecord& record,
+                                           const QList<LearnedEntry>& learned) {
+    // The last order's template and document are the best guess of this one's.
+    constexpr qint64 kAtLeast = 64 * 1024;
+    const qint64 templateSize = std::max(kAtLeast, fileSize(dir.file(data::files::kTemplate)));
+    const qint64 documentSize = std::max(kAtLeast, fileSize(dir.file(data::files::kOrderDocument)));
+    return checkWritable(dir, learned, templateSize, documentSize,
+                         data::encodeJournalRecord(toJournalRecord(record)).size());
 }
 
 Result<WrittenOrder> writeSubmittedOrder(const data::DataDir& dir, const SubmittedOrder& order) {

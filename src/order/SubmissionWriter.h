@@ -59,6 +59,12 @@ Result<QByteArray> prepareSubmittedOrder(const data::DataDir& dir, const Submitt
 Status checkOrderCanBeWritten(const data::DataDir& dir, const SubmittedOrder& order,
                               const QByteArray& document);
 
+// The same checks before the server is asked for the order's number, when neither the template
+// nor the document is there yet: they are reckoned as large as the last order's, and at least
+// 64 KiB each. An order that could not be saved then takes no number from the shop's sequence.
+Status checkOrderCanBeWrittenBeforeRequest(const data::DataDir& dir, const OrderRecord& record,
+                                           const QList<LearnedEntry>& learned);
+
 // The writes of writeSubmittedOrder(), for a caller that has already made the document with
 // prepareSubmittedOrder() and checked it with checkOrderCanBeWritten().
 Result<WrittenOrder> writePreparedOrder(const data::DataDir& dir, const SubmittedOrder& order,

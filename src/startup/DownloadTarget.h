@@ -1,17 +1,16 @@
 #pragma once
 
+#include "data/FileIo.h"
 #include "data/Result.h"
 
 #include <QByteArrayView>
-#include <QFile>
-#include <QSaveFile>
 #include <QString>
 
 namespace velmora::startup {
 
-// The file that receives an asynchronous response body: created empty before the request and
-// kept open while the request runs, so that the transfer's notification can append the body in
-// chunks exactly as they arrive, with nothing between them.
+// The file that receives an asynchronous response body while its request runs. What arrives
+// goes to a file beside it (data::FileReplacement), which takes the file's place only when it is
+// complete, so a failed write or a transfer cut short never leaves a file half-written.
 class DownloadTarget {
 public:
     DownloadTarget() = default;
@@ -19,36 +18,35 @@ public:
     DownloadTarget& operator=(const DownloadTarget&) = delete;
 
     enum class Replace {
-        AtOpen,   // the file is emptied at once; what arrives is appended to it
-        OnCommit, // the file keeps its content until commit(); what arrives goes to a file beside it
+        AtOpen,   // the file is emptied at once; close() gives it what arrived
+        OnCommit, // the file keeps its content until commit(); close() without it drops what arrived
     };
 
-    // Creates the file empty (whatever it held is gone) and keeps it open; with Replace::OnCommit
-    // the file itself stays as it is until commit(). Closes a file still open from before.
+    // Starts receiving into the file; closes a target still open from before. An error names the
+    // file (with Replace::AtOpen the file could not be emptied).
     Status open(const QString& path, Replace when = Replace::AtOpen);
-    bool isOpen() const { return m_file.isOpen() || m_save.isOpen(); }
+    bool isOpen() const { return m_file.isOpen(); }
 
-    // Appends the bytes. After a failed write the file is incomplete: every later append is
-    // dropped and failed() tells the caller not to trust the file.
+    // Appends the bytes. After a failed write the body is incomplete: every later append is
+    // dropped and failed() tells the caller not to trust it.
     void append(QByteArrayView bytes);
     bool failed() const { return m_failed; }
-    // Why the file is incomplete (Hebrew, names the file); empty while nothing failed.
+    // Why the body is incomplete (Hebrew, names the file); empty while nothing failed.
     const QString& error() const { return m_error; }
 
-    // Flushes and closes the file; a failing flush counts as a failed write. Closing a closed
-    // target does nothing. With Replace::OnCommit, closing without commit() drops what arrived and
-    // leaves the file as it was.
+    // Ends the target. With Replace::AtOpen the file takes what arrived (a failed write leaves it
+    // empty and counts as failed); with Replace::OnCommit it stays as it was. Closing a closed
+    // target does nothing.
     void close();
-    // Replace::OnCommit: the file takes what arrived, in one rename. A failed write or rename is
-    // an error (naming the file), and the file then stays as it was.
+    // The file takes what arrived, in one rename. A failed write or rename is an error (naming
+    // the file), and the file then stays as it was.
     Status commit();
 
 private:
-    void fail(const QFileDevice& device);
-    void discardSaveFile();
+    Status fail(const QString& error);
 
-    QFile m_file;
-    QSaveFile m_save;
+    data::FileReplacement m_file;
+    Replace m_when = Replace::AtOpen;
     bool m_failed = false;
     QString m_error;
 };

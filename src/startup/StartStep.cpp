@@ -1,6 +1,7 @@
 #include "startup/StartStep.h"
 
 #include "data/DataFiles.h"
+#include "data/MessageText.h"
 #include "platform/Inet.h"
 #include "startup/ServerFailover.h"
 #include "startup/StartStepWindow.h"
@@ -27,6 +28,19 @@ QString fileProblem(const QString& error) {
     return error + u'\n' + kKeptPrevious;
 }
 
+// One line of "Problems of Internet!!!": the server, its address and why it gave no answer.
+QString triedServer(Server server, const QString& base, const QString& why) {
+    const QString name =
+        server == Server::Primary ? QStringLiteral(u"השרת הראשי") : QStringLiteral(u"שרת הגיבוי");
+    if (base.isEmpty())
+        return name + QStringLiteral(u": ") + why;
+    return name + u' ' + data::isolatedPath(base) + QStringLiteral(u": ") + why;
+}
+
+QString shortReply(const QString& url, qsizetype size) {
+    return QStringLiteral(u"התשובה לבקשה %1 קצרה מדי (%2 תווים).").arg(data::isolatedPath(url)).arg(size);
+}
+
 QString badSelector(const QString& selector) {
     return QStringLiteral(u"בורר השרת (התיבה הקטנה בפינה השמאלית התחתונה של החלון) צריך להכיל 1 (השרת "
                           u"הראשי) או 2 (שרת הגיבוי), ולא \"%1\".")
@@ -51,6 +65,7 @@ StartOutcome StartStep::run() {
         return outcome;
     }
     m_running = true;
+    m_silentServers.clear();
     m_window.beginWait();
 
     const Stage stage = runSteps(outcome);
@@ -59,7 +74,10 @@ StartOutcome StartStep::run() {
         break;
     case Stage::NoServer:
         outcome.noServer = true;
-        outcome.messages.prepend(QString::fromLatin1(kProblemsOfInternet));
+        // The step's own words first, then what the user can act on: each server asked and why
+        // it gave no answer.
+        outcome.messages.prepend(QString::fromLatin1(kProblemsOfInternet) + u'\n' +
+                                 m_silentServers.join(u'\n'));
         break;
     case Stage::BadSelector:
         outcome.messages.append(badSelector(m_window.selectorText()));
@@ -115,6 +133,7 @@ StartStep::Stage StartStep::fetchAddress(StartRequest request, const QString& fi
         // A failed request comes back empty, which is no answer like any reply under three
         // characters; so does a server the settings leave out, which is not asked at all.
         QByteArray reply;
+        QString why;
         if (!url.isEmpty()) {
             emit requesting(request, url);
             const platform::FetchResult fetched = m_inet.fetch(url);
@@ -124,8 +143,13 @@ StartStep::Stage StartStep::fetchAddress(StartRequest request, const QString& fi
             // why: it is a server to be fixed, not a network that is down.
             if (fetched.certificateRejected && !outcome.messages.contains(fetched.errorText))
                 outcome.messages.append(fetched.errorText);
+            why = fetched.ok ? shortReply(url, reply.size()) : fetched.errorText;
+        } else {
+            why = noSuchServer(server).errorText;
         }
         if (!isAnswer(reply)) {
+            m_silentServers.append(
+                triedServer(server, serverUrl(host(server), {}).toString(QUrl::FullyEncoded), why));
             if (server == Server::Fallback)
                 return Stage::NoServer;
             m_window.setSelectorText(QStringLiteral("2"));
@@ -207,8 +231,10 @@ StartStep::Stage StartStep::downloadDirectory(StartOutcome& outcome) {
         const Result<DirectoryUpdate> replaced = replaceDirectoryFiles(m_dataDir, files);
         if (!replaced)
             outcome.messages.append(fileProblem(replaced.error()));
-        else
+        else {
             outcome.directory = DirectoryOutcome::Replaced;
+            emit directoryReplaced();
+        }
         return Stage::Done;
     }
 }

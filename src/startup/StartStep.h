@@ -85,6 +85,9 @@ public:
 signals:
     // Just before each request goes out (the URL as requested).
     void requesting(velmora::startup::StartRequest request, const QString& url);
+    // ruf25.dat and ruf27.dat were just rebuilt from a new directory page: whatever shows the
+    // print shops is to read them again.
+    void directoryReplaced();
 
 private:
     enum class Stage { Done, NoServer, Abandon, BadSelector };
@@ -110,6 +113,7 @@ private:
     DownloadTarget m_target;
     QByteArray m_page; // the directory page as received, split before ruf29.dat is replaced
     int m_lastState = 0;
+    QStringList m_silentServers; // this step's servers that gave no answer, and why
 };
 
 } // namespace velmora::startup

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QTableWidget>
 
 #include <algorithm>
 
@@ -46,6 +47,8 @@ QWidget* makeControl(Kind kind, QWidget* window) {
     }
     case Kind::Grid:
         return new FlexGrid(window);
+    case Kind::Table:
+        return new QTableWidget(window);
     }
     return new QWidget(window);
 }
@@ -150,6 +153,10 @@ void buildControls(QWidget* window, std::span<const ControlDef> table) {
     }
     for (QLabel* label : window->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly))
         keepCaptionInSight(window, label);
+}
+
+void pressOnEnter(QLineEdit* box, QAbstractButton* button) {
+    QObject::connect(box, &QLineEdit::returnPressed, button, &QAbstractButton::click, Qt::QueuedConnection);
 }
 
 QWidget* controlNamed(const QWidget* window, const char* name) {

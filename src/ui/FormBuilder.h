@@ -7,6 +7,9 @@
 #include <initializer_list>
 #include <span>
 
+class QAbstractButton;
+class QLineEdit;
+
 // Every window is described by a table: one row per control with its kind, name, caption, place
 // and font. The window builds its controls from the table and then binds its members to them by
 // name, so a control's member name and object name are always the same.
@@ -25,6 +28,7 @@ enum class Kind {
     PictureButton, // a small picture above the caption
     Browser,       // embedded web page
     Grid,
+    Table, // rows of text cells, sorted by a click on a column's heading
 };
 
 struct FontSpec {
@@ -74,6 +78,11 @@ void buildControls(QWidget* window, std::span<const ControlDef> table);
 
 // The keyboard focus moves through the named controls in the given order.
 void setTabChain(QWidget* window, std::initializer_list<const char*> names);
+
+// Enter (or Return) in the box presses the button, once the key has been handled: the button's
+// handler may wait for the network or show a message box, and the box is then no longer in the
+// middle of its key event. A disabled button is not pressed.
+void pressOnEnter(QLineEdit* box, QAbstractButton* button);
 
 QWidget* controlNamed(const QWidget* window, const char* name);
 

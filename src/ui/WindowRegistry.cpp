@@ -7,7 +7,9 @@
 #include "ui/windows/start1.h"
 #include "ui/windows/velmora.h"
 
+#include <QKeySequence>
 #include <QLineEdit>
+#include <QShortcut>
 
 namespace velmora::ui {
 
@@ -33,6 +35,12 @@ void WindowRegistry::adopt(const QMetaObject* type, QWidget* window) {
     // A closed window is destroyed; the QPointer then reads null and the next use recreates it.
     window->setAttribute(Qt::WA_DeleteOnClose);
     m_windows.insert(type, window);
+    // Esc closes the windows around the order pad. The order pad holds an order being written and
+    // the start window the run's server choice: those two close only when the user means it.
+    if (type != &velmora::staticMetaObject && type != &start1::staticMetaObject) {
+        auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), window);
+        connect(escape, &QShortcut::activated, window, &QWidget::close);
+    }
 }
 
 void WindowRegistry::bringForward(QWidget* window) {
@@ -76,7 +84,10 @@ startup::Servers WindowRegistry::servers() const {
 }
 
 void WindowRegistry::useServer(startup::Server server) {
-    ensure<start1>().Text1->setText(startup::selectorFor(server));
+    start1& start = ensure<start1>();
+    start.Text1->setText(startup::selectorFor(server));
+    const QString inUse = startup::serverInUseText(server, servers().base(server));
+    start.Text1->setToolTip(inUse);
     if (velmora* pad = find<velmora>())
         pad->showServerInUse(server, servers().base(server));
 }

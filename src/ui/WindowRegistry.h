@@ -33,8 +33,9 @@ struct WindowContext {
 
 // Holds the program's windows. Each window exists at most once: it is created on first use,
 // shown not modal, and brought forward when it is opened again. A window the user closes is
-// destroyed, and the next use creates it afresh (running its load step again). Windows are
-// constructed as W(WindowRegistry&).
+// destroyed, and the next use creates it afresh (running its load step again). Every window but
+// the order pad and the start window closes on Esc. Windows are constructed as
+// W(WindowRegistry&).
 class WindowRegistry : public QObject {
     Q_OBJECT
 public:
@@ -96,7 +97,8 @@ public:
     startup::Servers servers() const;
 
     // The other server answered where the selected one gave no answer: the selector names it
-    // from now on, and the order pad's status line says which server is in use.
+    // from now on, and its tooltip and the order pad's submit button say which server is in use
+    // (the pad's status line keeps naming the chosen shop).
     void useServer(startup::Server server);
 
 private:

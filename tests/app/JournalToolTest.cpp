@@ -345,10 +345,49 @@ TEST_F(JournalToolTest, showPrintsTheRecordsSlots) {
     EXPECT_TRUE(beyond.out.isEmpty());
 }
 
-TEST(JournalToolHelp, printsUsageAndSucceeds) {
+// --help and --version answer on stdout with exit status 0 wherever they stand, as velmora's do.
+struct InformationCase {
+    const char* name;
+    QStringList arguments;
+    const char* out; // the whole output for --version, its start for --help
+    bool whole;
+};
+
+void PrintTo(const InformationCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class JournalToolInformation : public ::testing::TestWithParam<InformationCase> {};
+
+TEST_P(JournalToolInformation, answersOnStdoutAndSucceeds) {
+    const InformationCase& c = GetParam();
+    const ToolRun run = runTool(c.arguments);
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    if (c.whole)
+        EXPECT_EQ(run.out.toStdString(), c.out);
+    else
+        EXPECT_TRUE(run.out.startsWith(c.out)) << run.out.toStdString();
+    EXPECT_TRUE(run.err.isEmpty()) << run.err.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, JournalToolInformation,
+    ::testing::Values(
+        InformationCase{"version", {"--version"}, "velmora-journal " VELMORA_PROJECT_VERSION "\n", true},
+        InformationCase{"version_short", {"-v"}, "velmora-journal " VELMORA_PROJECT_VERSION "\n", true},
+        InformationCase{"version_after_a_command_and_an_unknown_option",
+                        {"export", "--colour", "--version"},
+                        "velmora-journal " VELMORA_PROJECT_VERSION "\n",
+                        true},
+        InformationCase{"help", {"--help"}, "usage: velmora-journal export", false},
+        InformationCase{"help_short", {"-h"}, "usage: velmora-journal export", false},
+        InformationCase{
+            "help_after_an_unknown_option", {"--colour", "--help"}, "usage: velmora-journal", false}),
+    [](const auto& tc) { return std::string(tc.param.name); });
+
+TEST(JournalToolHelp, namesTheVersionOption) {
     const ToolRun run = runTool({QStringLiteral("--help")});
-    EXPECT_EQ(run.exitCode, 0);
-    EXPECT_TRUE(run.out.startsWith("usage: velmora-journal"));
+    EXPECT_TRUE(run.out.contains("--version")) << run.out.toStdString();
 }
 
 } // namespace

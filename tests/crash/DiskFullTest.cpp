@@ -2,12 +2,15 @@
 // file in Hebrew, leaves no file half-written, and the order is either not recorded at all or
 // recorded with a document that the next start completes and a re-show makes again.
 #include "CrashCheck.h"
+#include "FakeStartWindow.h"
 #include "TestService.h"
 #include "data/DataDir.h"
 #include "data/FileIo.h"
 #include "data/FreshDataDir.h"
 #include "history/Reshow.h"
 #include "order/PendingOrder.h"
+#include "platform/Inet.h"
+#include "startup/StartStep.h"
 
 #include <QDir>
 #include <QFile>
@@ -241,6 +244,9 @@ TEST_P(SmallDisk, refusesTheOrderWithNothingChangedAndTakesItOnceThereIsRoom) {
     const order::SubmissionOutcome outcome =
         test::submitCrashTestOrder(m_data, m_service.hostPort(), 3, messages);
     EXPECT_EQ(outcome, order::SubmissionOutcome::Failed);
+    // An order that cannot be saved asks the server nothing, so it takes no number from the
+    // shop's sequence.
+    EXPECT_FALSE(m_service.log().contains("GET /cgi-bin/")) << m_service.log().toStdString();
     EXPECT_TRUE(messages.join(u'\n').contains(QStringLiteral(u"ההזמנה לא נשמרה")))
         << messages.join(u'\n').toStdString();
     QMap<QString, QByteArray> after = test::fileHashes(m_data);
@@ -257,6 +263,100 @@ TEST_P(SmallDisk, refusesTheOrderWithNothingChangedAndTakesItOnceThereIsRoom) {
     const QStringList problems = test::settledProblems(m_data);
     EXPECT_TRUE(problems.isEmpty()) << problems.join(u'\n').toStdString();
     EXPECT_EQ(test::journalRecords(m_data), 1);
+    // One number asked for in all: the refused order took none.
+    EXPECT_EQ(m_service.log().count("GET /cgi-bin/scr"), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(FreeBytes, SmallDisk, ::testing::Values(0, 4096, 16384, 40960));
+
+namespace {
+
+// A small tmpfs of its own, filled up (skipped where mounting is not allowed).
+class FullDisk : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_mount = m_tmp.filePath(QStringLiteral("disk"));
+        ASSERT_TRUE(QDir().mkpath(m_mount));
+        if (::mount("tmpfs", QFile::encodeName(m_mount).constData(), "tmpfs", 0, "size=1m") != 0)
+            GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(errno);
+        m_mounted = true;
+        m_data = m_mount + QStringLiteral("/data");
+        ASSERT_TRUE(QDir().mkpath(m_data));
+    }
+    void TearDown() override {
+        if (m_mounted)
+            ::umount2(QFile::encodeName(m_mount).constData(), MNT_DETACH);
+    }
+    void put(const QString& name, const QByteArray& bytes) {
+        QFile file(m_data + u'/' + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(file.write(bytes), bytes.size());
+    }
+    // Not a byte left.
+    void fill() {
+        QFile filler(m_mount + QStringLiteral("/filler"));
+        ASSERT_TRUE(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+        const QByteArray block(4096, 'x');
+        while (filler.write(block) > 0) {
+        }
+        ASSERT_EQ(QStorageInfo(m_mount).bytesAvailable(), 0);
+    }
+
+    QTemporaryDir m_tmp;
+    QString m_mount;
+    QString m_data;
+    bool m_mounted = false;
+};
+
+// A rewrite that does not fit leaves the old file whole and says so: also when the new bytes
+// are few enough to wait in a buffer (a buffered save file learns of the full disk only as it
+// closes, and used to rename the empty file over the old one all the same).
+TEST_F(FullDisk, aRewriteThatDoesNotFitKeepsTheOldFile) {
+    const QByteArray old = "old.example/start.html\r\n***\r\n";
+    for (const qsizetype size : {qsizetype(30), qsizetype(5000), qsizetype(200000)}) {
+        SCOPED_TRACE(size);
+        put(QStringLiteral("url00.dat"), old);
+        fill();
+        const Status written = data::writeFileAtomic(m_data + QStringLiteral("/url00.dat"), QByteArray(size, 'n'));
+        EXPECT_FALSE(written.ok());
+        EXPECT_TRUE(written.error().contains(QStringLiteral("url00.dat"))) << written.error().toStdString();
+        EXPECT_EQ(bytesOf(m_data + QStringLiteral("/url00.dat")), old);
+        EXPECT_EQ(QDir(m_data).entryList(QDir::Files), QStringList{"url00.dat"}) << "nothing left beside it";
+        ASSERT_TRUE(QFile::remove(m_mount + QStringLiteral("/filler")));
+    }
+}
+
+// The start step on a full disk: every file it rewrites keeps its old bytes, and the user is told
+// which file could not be written.
+TEST_F(FullDisk, theStartStepKeepsEveryFileItCannotRewriteAndNamesIt) {
+    test::TestService service;
+    ASSERT_TRUE(service.isRunning()) << service.errorString().toStdString();
+    const QMap<QString, QByteArray> old{
+        {QStringLiteral("url00.dat"), "old.example/start.html\r\n***\r\n"},
+        {QStringLiteral("url01.dat"), "old.example/info.html\r\n***\r\n"},
+        {QStringLiteral("ruf25.dat"), "Old Print kod001\r\n"},
+        {QStringLiteral("ruf27.dat"), "kod001 EM:old@old.example\r\n"},
+        {QStringLiteral("ruf29.dat"), "Old Print kod001 EM:old@old.example\r\n***\r\n"}};
+    for (auto it = old.begin(); it != old.end(); ++it)
+        put(it.key(), it.value());
+    fill();
+
+    platform::Inet inet;
+    inet.setRequestTimeout(10000);
+    test::FakeStartWindow window;
+    startup::StartStep step(inet, data::DataDir(m_data), service.hostPort(), QString(), window);
+    QObject::connect(&inet, &platform::Inet::StateChanged, &step, &startup::StartStep::onStateChanged);
+    const startup::StartOutcome outcome = step.run();
+
+    EXPECT_EQ(outcome.ending, startup::StartEnding::MainWindow);
+    EXPECT_EQ(outcome.directory, startup::DirectoryOutcome::KeptPrevious);
+    const QString shown = window.messages.join(u'\n');
+    for (const char* name : {"url00.dat", "url01.dat", "ruf29.dat"})
+        EXPECT_TRUE(shown.contains(QString::fromLatin1(name))) << name << " in\n" << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral(u"לא ניתן"))) << shown.toStdString();
+    for (auto it = old.begin(); it != old.end(); ++it)
+        EXPECT_EQ(bytesOf(m_data + u'/' + it.key()), it.value()) << it.key().toStdString();
+    EXPECT_EQ(QDir(m_data).entryList(QDir::Files).size(), old.size()) << "nothing left beside them";
+}
+
+} // namespace

@@ -4,7 +4,11 @@
 #include "data/DataFiles.h"
 #include "data/FileIo.h"
 #include "data/JournalLines.h"
+#include "data/JournalRepair.h"
 
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -38,10 +42,8 @@ JournalRecord sampleOrder(int number) {
 
 class JournalTest : public ::testing::Test {
 protected:
-    QByteArray bytes() const { return readFile(m_dir.file(files::kJournal)).value(); }
-    void writeRaw(const QByteArray& b) const {
-        ASSERT_TRUE(writeFileAtomic(m_dir.file(files::kJournal), b).ok());
-    }
+    QByteArray bytes() const { return readFile(m_path).value(); }
+    void writeRaw(const QByteArray& b) const { ASSERT_TRUE(writeFileAtomic(m_path, b).ok()); }
 
     std::vector<JournalRecord> scanAll(JournalScan* summary = nullptr) const {
         std::vector<JournalRecord> records;
@@ -58,6 +60,7 @@ protected:
 
     QTemporaryDir m_tmp;
     DataDir m_dir{m_tmp.path()};
+    QString m_path = m_dir.file(files::kJournal);
     Journal m_journal{m_dir};
 };
 
@@ -99,7 +102,6 @@ TEST_F(JournalTest, appendedRecordsReadBackByNumberAndByScan) {
         const auto appended = m_journal.append(sampleOrder(100 + n));
         ASSERT_TRUE(appended.ok());
         EXPECT_EQ(appended->recordNumber, n);
-        EXPECT_EQ(appended->repairedLines, 0);
     }
     EXPECT_EQ(m_journal.read(3).value(), sampleOrder(103));
     EXPECT_EQ(m_journal.read(1).value(), sampleOrder(101));
@@ -344,37 +346,61 @@ TEST_P(DamagedTailCases, findAndTheBytesScanSeeTheSameRecordsAndTail) {
     EXPECT_EQ(scan->damagedLines, c.tailLines);
 }
 
-// The next order completes the damaged record with empty lines first, so that it and every later
-// record start on a record boundary.
-TEST_P(DamagedTailCases, appendCompletesTheDamagedRecordAndKeepsLaterRecordsAligned) {
+// An append never completes a torn record with slots nobody typed: it is refused, and the
+// journal keeps its bytes.
+TEST_P(DamagedTailCases, appendToATornJournalIsRefusedAndChangesNothing) {
     const TailCase& c = GetParam();
     const QByteArray before = damagedJournal();
     writeRaw(before);
 
     const auto appended = m_journal.append(sampleOrder(500));
-    ASSERT_TRUE(appended.ok());
-    EXPECT_EQ(appended->repairedLines, c.tailLines == 0 ? 0 : 38 - c.tailLines);
-    const qsizetype expectedNumber = c.completeRecords + (c.tailLines > 0 ? 1 : 0) + 1;
-    EXPECT_EQ(appended->recordNumber, expectedNumber);
-    EXPECT_TRUE(bytes().startsWith(before));
-
-    EXPECT_EQ(m_journal.read(expectedNumber).value(), sampleOrder(500));
-    JournalScan summary;
-    const auto records = scanAll(&summary);
-    EXPECT_FALSE(summary.damaged());
-    ASSERT_EQ(records.size(), static_cast<std::size_t>(expectedNumber));
     if (c.tailLines > 0) {
-        // The lines that were there are kept; the rest of the record is empty.
-        const JournalRecord& repaired = records[static_cast<std::size_t>(c.completeRecords)];
-        const JournalRecord original = sampleOrder(99);
-        for (int k = 1; k <= 38; ++k) {
-            if (k < c.tailLines || (k == c.tailLines && c.chop <= 2)) {
-                EXPECT_EQ(repaired.slot(k), original.slot(k)) << "slot " << k;
-            } else if (k > c.tailLines) {
-                EXPECT_TRUE(repaired.slot(k).isEmpty()) << "slot " << k;
-            }
-        }
+        ASSERT_FALSE(appended.ok());
+        EXPECT_TRUE(appended.error().contains(QStringLiteral("vlt.dat"))) << appended.error().toStdString();
+        EXPECT_EQ(bytes(), before);
+        return;
     }
+    ASSERT_TRUE(appended.ok()) << appended.error().toStdString();
+    EXPECT_EQ(appended->recordNumber, c.completeRecords + 1);
+    EXPECT_EQ(m_journal.read(c.completeRecords + 1).value(), sampleOrder(500));
+}
+
+// Setting the torn tail aside keeps every byte: the whole records stay in the journal, the tail
+// goes byte for byte into a file beside it, and the next order follows the whole records.
+TEST_P(DamagedTailCases, tornTailIsSetAsideByteForByteAndTheNextOrderFollowsTheWholeRecords) {
+    const TailCase& c = GetParam();
+    const QByteArray before = damagedJournal();
+    writeRaw(before);
+    const QDateTime now(QDate(2026, 12, 11), QTime(14, 43, 23));
+
+    const auto torn = setAsideTornTail(m_path, now);
+    ASSERT_TRUE(torn.ok()) << torn.error().toStdString();
+    if (c.tailLines == 0) {
+        EXPECT_FALSE(torn->has_value());
+        EXPECT_EQ(bytes(), before);
+        return;
+    }
+    ASSERT_TRUE(torn->has_value());
+    EXPECT_EQ((*torn)->lines, c.tailLines);
+    EXPECT_EQ((*torn)->records, c.completeRecords);
+    EXPECT_EQ(QFileInfo((*torn)->keptIn).fileName(), QStringLiteral("vlt-torn-20261211-144323.dat"));
+    QFile kept((*torn)->keptIn);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    const QByteArray tail = kept.readAll();
+    EXPECT_EQ(bytes() + tail, before) << "the journal and the set-aside file together are the old journal";
+    EXPECT_FALSE(m_journal.shape().value().damaged());
+    EXPECT_EQ(m_journal.shape().value().records, c.completeRecords);
+
+    const auto appended = m_journal.append(sampleOrder(500));
+    ASSERT_TRUE(appended.ok()) << appended.error().toStdString();
+    EXPECT_EQ(appended->recordNumber, c.completeRecords + 1);
+
+    // A second tear on the same second gets a file of its own; the first one stays.
+    writeRaw(before);
+    const auto again = setAsideTornTail(m_path, now);
+    ASSERT_TRUE(again.ok() && again->has_value());
+    EXPECT_NE((*again)->keptIn, (*torn)->keptIn);
+    EXPECT_TRUE(QFile::exists((*torn)->keptIn));
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, DamagedTailCases,

@@ -1,8 +1,8 @@
 // The order document from a template and an order, both taken from the input.
 //  - Generating never fails but for a template that ends before its head end or body marker.
 //  - Nothing of an order's texts reaches the document as markup: the document equals the one
-//    made with a harmless token in every slot, each token line then replaced by the escaped
-//    text (or "&nbsp" for an empty slot).
+//    made with a harmless token in every slot, each token then replaced by the escaped text
+//    (or "&nbsp" for an empty slot); every value sits inside a directional isolate of its own.
 
 #include "FuzzCheck.h"
 
@@ -48,8 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (int slot = OrderRecord::kFirstOrderSlot; slot <= OrderRecord::kLastOrderSlot; ++slot) {
             const QByteArray& text = record.slot(slot);
             if (!text.isEmpty() && text != " ")
-                expected.replace(QByteArray("\r\n" + token(slot) + "\r\n"),
-                                 QByteArray("\r\n" + escapeHtmlText(text) + "\r\n"));
+                expected.replace(QByteArray("\r\n&#x2068;" + token(slot) + "&#x2069;\r\n"),
+                                 QByteArray("\r\n&#x2068;" + escapeHtmlText(text) + "&#x2069;\r\n"));
         }
         FUZZ_CHECK(*document == expected);
     }

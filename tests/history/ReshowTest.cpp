@@ -77,14 +77,14 @@ TEST_P(ReshowBody, fillsTheRecordIntoTheTemplate) {
 INSTANTIATE_TEST_SUITE_P(
     Table, ReshowBody,
     ::testing::Values(
-        BodyCase{"printShop", "###05\r\n", "\r\nPrint House kod012\r\n\r\n"},
-        BodyCase{"lastSlot", "###38\r\n", "\r\nLevi\r\n\r\n"},
+        BodyCase{"printShop", "###05\r\n", "\r\n&#x2068;Print House kod012&#x2069;\r\n\r\n"},
+        BodyCase{"lastSlot", "###38\r\n", "\r\n&#x2068;Levi&#x2069;\r\n\r\n"},
         BodyCase{"slotZeroAndEmptySlots", "###00\r\n###45\r\n###03\r\n",
                  "\r\n&nbsp\r\n\r\n\r\n&nbsp\r\n\r\n\r\n&nbsp\r\n\r\n"},
         BodyCase{"aboveFiftyGivesHundred", "###51\r\n###99\r\n", "\r\n100\r\n\r\n\r\n100\r\n\r\n"},
         BodyCase{"negativeIsEmpty", "###-1\r\n", "\r\n&nbsp\r\n\r\n"},
-        BodyCase{"cellAroundAPlaceholder", "<td>###04</td>\r\n", "<td>\r\nTower &amp; Co\r\n</td>\r\n"},
-        BodyCase{"starsEndTheBody", "<p>###01</p>\r\n*** end\r\n<p>after</p>\r\n", "<p>\r\n 103\r\n</p>\r\n"},
+        BodyCase{"cellAroundAPlaceholder", "<td>###04</td>\r\n", "<td>\r\n&#x2068;Tower &amp; Co&#x2069;\r\n</td>\r\n"},
+        BodyCase{"starsEndTheBody", "<p>###01</p>\r\n*** end\r\n<p>after</p>\r\n", "<p>\r\n&#x2068; 103&#x2069;\r\n</p>\r\n"},
         // The asterisk lines appended to the template never reach the document.
         BodyCase{"appendedStarsNeverShow", "</body></html>\r\n", "</body></html>\r\n"},
         BodyCase{"templateWithoutLastLineEnd", "</html>", "</html>\r\n"}),
@@ -96,7 +96,7 @@ TEST_F(Reshow, readsTheRecordOfTheRowAndWritesDocumentAndShortcut) {
     ASSERT_TRUE(shown.ok()) << shown.error().toStdString();
     EXPECT_EQ(shown->path, velmora::order::documentPath(data.dir()));
     EXPECT_EQ(shown->orderNumber, QByteArray(" 102"));
-    EXPECT_EQ(data.content("vl1.html"), documentWithBody("\r\n 102\r\n ###04\r\n"));
+    EXPECT_EQ(data.content("vl1.html"), documentWithBody("\r\n&#x2068; 102&#x2069;\r\n ###04\r\n"));
     EXPECT_EQ(data.content("vl.url"), velmora::order::shortcutContent(data.dir()));
 }
 

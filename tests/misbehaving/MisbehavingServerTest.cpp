@@ -381,7 +381,9 @@ TEST_P(MisbehavingServerTest, endsInTimeWithAMessageAndKeepsTheFiles) {
     switch (op) {
     case Operation::StartAddresses:
         // Neither server gave an address reply: the start window's own words.
-        EXPECT_EQ(message, QString::fromLatin1(startup::kProblemsOfInternet));
+        EXPECT_TRUE(message.startsWith(QString::fromLatin1(startup::kProblemsOfInternet) + u'\n'))
+            << message.toStdString();
+        EXPECT_EQ(message.count(u'\n'), 2) << "a line for each server: " << message.toStdString();
         EXPECT_TRUE(start.noServer);
         EXPECT_EQ(start.directory, startup::DirectoryOutcome::NotRequested);
         break;

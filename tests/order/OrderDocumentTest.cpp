@@ -21,6 +21,12 @@ const QByteArray kHeading = "<h2>Order</h2>";
 const QList<QByteArray> kHead = {"<html>", "<head>", "<title>###05</title>", "</head>"};
 const QList<QByteArray> kSkipped = {"<body>", "<p>###13 is lost here</p>", "<!-- 140561 -->"};
 
+// A value as the document holds it: isolated, so that it reads as typed whatever the page's
+// direction.
+QByteArray V(const QByteArray& value) {
+    return "&#x2068;" + value + "&#x2069;";
+}
+
 QByteArray crlfLines(const QList<QByteArray>& lines) {
     QByteArray text;
     for (const QByteArray& line : lines)
@@ -78,9 +84,9 @@ TEST_P(DocumentBody, fillsPlaceholders) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, DocumentBody,
-    ::testing::Values(BodyCase{"file_name_in_cell", "<td>###13</td>\r\n", {"<td>", "plan.plt", "</td>"}},
-                      BodyCase{"placeholder_alone", "###02\r\n", {"", "05-03-04", ""}},
-                      BodyCase{"order_number_keeps_its_blank", "###01\r\n", {"", " 137", ""}},
+    ::testing::Values(BodyCase{"file_name_in_cell", "<td>###13</td>\r\n", {"<td>", V("plan.plt"), "</td>"}},
+                      BodyCase{"placeholder_alone", "###02\r\n", {"", V("05-03-04"), ""}},
+                      BodyCase{"order_number_keeps_its_blank", "###01\r\n", {"", V(" 137"), ""}},
                       BodyCase{"slot_above_the_order", "<td>###40</td>\r\n", {"<td>", "&nbsp", "</td>"}},
                       BodyCase{"empty_slot", "<td>###21</td>\r\n", {"<td>", "&nbsp", "</td>"}},
                       BodyCase{"single_blank_slot", "<td>###31</td>\r\n", {"<td>", "&nbsp", "</td>"}},
@@ -88,18 +94,18 @@ INSTANTIATE_TEST_SUITE_P(
                       BodyCase{"comma_splits_a_line",
                                "<font face=Arial, Helvetica>\r\n",
                                {"<font face=Arial", "Helvetica>"}},
-                      BodyCase{"only_first_placeholder_replaced", "###07###08\r\n", {"", "Beta", "###08"}},
+                      BodyCase{"only_first_placeholder_replaced", "###07###08\r\n", {"", V("Beta"), "###08"}},
                       BodyCase{"placeholder_at_end_of_field", "<td>###\r\n", {"<td>", "&nbsp", ""}},
-                      BodyCase{"one_digit_number", "###5<\r\n", {"", "Print House kod042", ""}},
+                      BodyCase{"one_digit_number", "###5<\r\n", {"", V("Print House kod042"), ""}},
                       BodyCase{"one_digit_number_eats_next_character",
                                "<b>###5</b>\r\n",
-                               {"<b>", "Print House kod042", "/b>"}},
-                      BodyCase{"blank_before_digit", "### 4\r\n", {"", "Tower; ''B''", ""}},
+                               {"<b>", V("Print House kod042"), "/b>"}},
+                      BodyCase{"blank_before_digit", "### 4\r\n", {"", V("Tower; ''B''"), ""}},
                       BodyCase{"negative_number_reads_as_empty", "###-5\r\n", {"", "&nbsp", ""}},
                       BodyCase{"ninety_nine_reads_as_empty", "###99\r\n", {"", "&nbsp", ""}},
                       BodyCase{"fraction_reads_as_empty", "###.5\r\n", {"", "&nbsp", ""}},
-                      BodyCase{"value_is_html_text", "###12\r\n", {"", "04-555 &lt;ext&gt; &amp; 1", ""}},
-                      BodyCase{"hebrew_value_unchanged", "###38\r\n", {"", "\xec\xe5\xe9", ""}},
+                      BodyCase{"value_is_html_text", "###12\r\n", {"", V("04-555 &lt;ext&gt; &amp; 1"), ""}},
+                      BodyCase{"hebrew_value_unchanged", "###38\r\n", {"", V("\xec\xe5\xe9"), ""}},
                       BodyCase{"leading_blanks_dropped", "   <tr>\r\n", {"<tr>"}},
                       BodyCase{"quoted_field_keeps_comma", "\"<a title=x>, y\"\r\n", {"<a title=x>, y"}},
                       BodyCase{"empty_line_kept", "a\r\n\r\nb", {"a", "", "b"}}, BodyCase{"no_body", "", {}}),
@@ -110,7 +116,7 @@ TEST(Document, exactBytes) {
     const Result<QByteArray> document = generateDocument(sampleRecord(), templ, kHeading);
     ASSERT_TRUE(document.ok());
     EXPECT_EQ(*document, QByteArray("<html><head></head>\r\n<div align=center><center>\r\n<h2>Order</h2>\r\n"
-                                    "<td>\r\nplan.plt\r\n</td>\r\n</body></html>\r\n"));
+                                    "<td>\r\n&#x2068;plan.plt&#x2069;\r\n</td>\r\n</body></html>\r\n"));
 }
 
 // A placeholder is replaced only in the body: in the head it is copied unchanged, in the skipped
@@ -122,7 +128,7 @@ TEST(Document, markerBeforeHeadEndIsNotSeen) {
     ASSERT_TRUE(document.ok());
     EXPECT_EQ(linesOf(*document),
               (QList<QByteArray>{"<html>", "<!-- 140561 early -->", "<b>###13</b>", "</HEAD>",
-                                 "<div align=center><center>", kHeading, "<td>", "plan.plt", "</td>"}));
+                                 "<div align=center><center>", kHeading, "<td>", V("plan.plt"), "</td>"}));
 }
 
 QList<QByteArray> repeated(const QByteArray& field, int count) {
@@ -154,7 +160,7 @@ TEST(DocumentLimits, missingMarkerLoses300FieldsAndBodyContinues) {
     const Result<QByteArray> document = generateDocument(sampleRecord(), templ, kHeading);
     ASSERT_TRUE(document.ok());
     EXPECT_EQ(linesOf(*document), (QList<QByteArray>{"</head>", "<div align=center><center>", kHeading,
-                                                     "140561", "", "plan.plt", ""}));
+                                                     "140561", "", V("plan.plt"), ""}));
 }
 
 TEST(DocumentLimits, templateWithoutHeadEndOrMarkerStillMakesADocument) {
@@ -211,8 +217,8 @@ TEST(ReshowOptions, asteriskFieldEndsBodyAndHighNumbersShow100) {
         generateDocument(sampleRecord(), templ, kHeading, reshowDocumentOptions());
     ASSERT_TRUE(document.ok());
     EXPECT_EQ(linesOf(*document),
-              documentBody({"<td>", "Print House kod042", "</td>", "", "\xec\xe5\xe9", "", "", "&nbsp", "",
-                            "", "&nbsp", "", "", "100", "", "", "100", "", "a *** b"}));
+              documentBody({"<td>", V("Print House kod042"), "</td>", "", V("\xec\xe5\xe9"), "", "", "&nbsp",
+                            "", "", "&nbsp", "", "", "100", "", "", "100", "", "a *** b"}));
 }
 
 TEST(ReshowOptions, submissionWritesEverythingToTheEnd) {
@@ -220,10 +226,10 @@ TEST(ReshowOptions, submissionWritesEverythingToTheEnd) {
     const Result<QByteArray> document = generateDocument(sampleRecord(), templ, kHeading);
     ASSERT_TRUE(document.ok());
     EXPECT_EQ(linesOf(*document), documentBody(QList<QByteArray>{"<td>",
-                                                                 "Print House kod042",
+                                                                 V("Print House kod042"),
                                                                  "</td>",
                                                                  "",
-                                                                 "\xec\xe5\xe9",
+                                                                 V("\xec\xe5\xe9"),
                                                                  "",
                                                                  "",
                                                                  "&nbsp",

@@ -80,6 +80,7 @@ TEST(SettleAtStart, clearsAwayTheTemporaryFilesOfRewritesCutShort) {
                               "my.dat.ab_3xy", "vlc.datAb3xYz",    "archive/000002.html"};
     for (const QString& name : leftovers + kept)
         write(name, "bytes\r\n");
+    write("vlc.dat", " 0 \r\n"); // a counter in step with the (empty) journal: nothing to tell
 
     const QStringList messages = settleDataDirectory(dir);
     EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
@@ -111,9 +112,10 @@ struct CounterCase {
 
 class OrderCounterAtStart : public ::testing::TestWithParam<CounterCase> {};
 
-// A counter behind the journal is what a submission cut short between the two writes leaves: it
-// is set right and the user is told. Anything else is left alone, without a word.
-TEST_P(OrderCounterAtStart, isSetRightOnlyWhenBehindTheJournal) {
+// The counter holds the number of orders in the journal. One behind is what a submission cut
+// short between the two writes leaves, one ahead a journal cut by hand, a text that is no number a
+// damaged file: each is set to the journal's count and the user is told. A right one is left alone.
+TEST_P(OrderCounterAtStart, isSetToTheJournalsCountWhenItDisagrees) {
     QTemporaryDir tmp;
     const data::DataDir dir(tmp.path());
     QFile counter(dir.file("vlc.dat"));
@@ -140,9 +142,13 @@ INSTANTIATE_TEST_SUITE_P(Table, OrderCounterAtStart,
                          ::testing::Values(CounterCase{"in_step", " 3 \r\n", 3, " 3 \r\n", false},
                                            CounterCase{"one_behind", " 2 \r\n", 3, " 3 \r\n", true},
                                            CounterCase{"empty_journal_file", " 0 \r\n", 0, " 0 \r\n", false},
-                                           CounterCase{"ahead_of_a_cut_journal", " 9 \r\n", 3, " 9 \r\n",
-                                                       false},
-                                           CounterCase{"fraction_ahead", " 3.5 \r\n", 3, " 3.5 \r\n", false}),
+                                           CounterCase{"in_step_without_line_end", " 3", 3, " 3", false},
+                                           CounterCase{"ahead_of_a_cut_journal", " 9 \r\n", 3, " 3 \r\n",
+                                                       true},
+                                           CounterCase{"fraction_ahead", " 3.5 \r\n", 3, " 3 \r\n", true},
+                                           CounterCase{"no_number", "abc\r\n", 3, " 3 \r\n", true},
+                                           CounterCase{"no_number_no_orders", "abc", 0, " 0 \r\n", true},
+                                           CounterCase{"empty_file", "", 2, " 2 \r\n", true}),
                          [](const auto& tc) { return std::string(tc.param.name); });
 
 } // namespace

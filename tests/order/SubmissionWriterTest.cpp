@@ -4,9 +4,11 @@
 #include "data/FileIo.h"
 #include "data/SettingsFile.h"
 #include "order/OrderDocument.h"
+#include "order/PendingOrder.h"
 
 #include "BytesPrinting.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QMap>
 #include <QTemporaryDir>
@@ -105,9 +107,10 @@ TEST_F(WriteSubmittedOrder, writesEveryFileOfTheOrder) {
     EXPECT_TRUE(journal.startsWith("32 49 51 55 \r\n")) << "slot 1 is the order number « 137»";
     EXPECT_EQ(content("vlc.dat"), QByteArray(" 5 \r\n"));
 
-    EXPECT_EQ(content("vl1.html"), QByteArray("<html><head></head>\r\n<div align=center><center>\r\n"
-                                              "<h2>Order</h2>\r\n<td>\r\nTower; ''B''\r\n</td>\r\n"
-                                              "</body></html>\r\n"));
+    EXPECT_EQ(content("vl1.html"),
+              QByteArray("<html><head></head>\r\n<div align=center><center>\r\n"
+                         "<h2>Order</h2>\r\n<td>\r\n&#x2068;Tower; ''B''&#x2069;\r\n</td>\r\n"
+                         "</body></html>\r\n"));
 
     // The settings keep the orderer's name as typed, comma included.
     const Result<velmora::data::OrdererSettings> settings = velmora::data::readSettings(dir());
@@ -135,19 +138,25 @@ TEST_F(WriteSubmittedOrder, twoSubmissionsDifferOnlyInTheOrderNumber) {
 }
 
 TEST_F(WriteSubmittedOrder, keepsTheDocumentAsSentUnderTheNewRecordsNumber) {
-    // 41 orders before this one, the last of them cut short: the append completes it first.
+    // 41 orders before this one, the last of them cut short: settling the journal sets the torn
+    // record aside, and the new order follows the 40 whole ones.
     QByteArray journal;
     for (int n = 1; n <= 41; ++n)
         journal += journalLines(submitted(n).record);
     journal.chop(journalLines(submitted(41).record).size() / 2);
     put("vlt.dat", journal);
+    const Result<WrittenOrder> refused = writeSubmittedOrder(dir(), submitted(137));
+    ASSERT_FALSE(refused.ok()) << "an order is never appended to a torn record";
+    EXPECT_EQ(content("vlt.dat"), journal);
 
+    const Result<QStringList> settled = settleJournal(dir(), QDateTime::currentDateTime());
+    ASSERT_TRUE(settled.ok()) << settled.error().toStdString();
     const Result<WrittenOrder> written = writeSubmittedOrder(dir(), submitted(137));
     ASSERT_TRUE(written.ok()) << written.error().toStdString();
-    EXPECT_EQ(written->recordNumber, 42);
+    EXPECT_EQ(written->recordNumber, 41);
     EXPECT_TRUE(written->archiveProblem.isEmpty()) << written->archiveProblem.toStdString();
-    EXPECT_EQ(content("archive/000042.html"), content("vl1.html"));
-    EXPECT_EQ(QDir(file("archive")).entryList(QDir::Files), QStringList{"000042.html"});
+    EXPECT_EQ(content("archive/000041.html"), content("vl1.html"));
+    EXPECT_EQ(QDir(file("archive")).entryList(QDir::Files), QStringList{"000041.html"});
 }
 
 // The archive cannot take the document: the order is written whole all the same, and the

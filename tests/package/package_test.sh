@@ -3,8 +3,13 @@
 # dpkg -x into a scratch root. Checks that
 #  - each package depends on the package of every shared library its programs load directly,
 #    and names only real packages;
-#  - the installed order pad answers --version and fills a fresh data directory from its
-#    installed files, found from its own folder (it runs from an unrelated current directory);
+#  - the packages hold the desktop entry with the icon it names, Qt's Hebrew translation where
+#    the program looks for it, a man page of each program (compressed as Debian wants, rendered
+#    by man without a warning, naming every option the program's --help lists) and a copyright
+#    file in the machine-readable format;
+#  - the installed programs answer --version, and the order pad fills a fresh data directory
+#    from its installed files, found from its own folder (it runs from an unrelated current
+#    directory);
 #  - the installed service, started with the command line of its systemd unit, serves the
 #    installed site and keeps its database where the unit says.
 #
@@ -93,6 +98,68 @@ check_depends() {
 check_depends "$program_deb"
 check_depends "$service_deb"
 
+# --- What the packages hold beside the programs ---------------------------------------------------
+holds() {
+  dpkg-deb -c "$1" | awk '{print $NF}' | sed 's|^\./|/|' | grep -qxF "$2"
+}
+for file in /usr/share/applications/velmora.desktop /usr/share/velmora/translations/qtbase_he.qm \
+  /usr/share/man/man1/velmora.1.gz /usr/share/man/man1/velmora-journal.1.gz /usr/share/doc/velmora/copyright; do
+  holds "$program_deb" "$file" || fail "the velmora package has no $file"
+done
+for file in /usr/share/man/man8/velmora-service.8.gz /usr/share/doc/velmora-service/copyright; do
+  holds "$service_deb" "$file" || fail "the velmora-service package has no $file"
+done
+
+# The desktop entry names the icon by its name in the hicolor theme.
+icon="$(sed -n 's/^Icon=//p' "$root/usr/share/applications/velmora.desktop")"
+[ -n "$icon" ] || fail "the desktop entry names no icon"
+[ -f "$root/usr/share/icons/hicolor/scalable/apps/$icon.svg" ] ||
+  fail "the desktop entry's icon $icon is not usr/share/icons/hicolor/scalable/apps/$icon.svg"
+grep -q '<svg' "$root/usr/share/icons/hicolor/scalable/apps/$icon.svg" || fail "the icon $icon.svg is no SVG"
+
+# Qt's translation, a compiled one (the magic number of a .qm file).
+[ "$(od -An -tx1 -N16 "$root/usr/share/velmora/translations/qtbase_he.qm" | tr -d ' \n')" = \
+  "3cb86418caef9c95cd211cbf60a1bddd" ] || fail "usr/share/velmora/translations/qtbase_he.qm is no Qt translation"
+
+# Each man page: gzip -9 -n (no file name, no time stamp), no warning from man, and every option
+# the program's --help names.
+check_man_page() {
+  local page="$1" program="$2" header warnings text options
+  header="$(od -An -tx1 -N8 "$page" | tr -d ' \n')"
+  [ "$header" = "1f8b080000000000" ] || fail "$(basename "$page") is not compressed with gzip -n (header $header)"
+  warnings="$(LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z "$page" 2>&1 >/dev/null)"
+  [ -z "$warnings" ] || fail "man warns about $(basename "$page"): $warnings"
+  # Wide enough that no option is broken across lines.
+  text="$(LC_ALL=C.UTF-8 MANWIDTH=1000 man -E UTF-8 -l -Tutf8 "$page" 2>/dev/null | col -b)"
+  options="$(QT_QPA_PLATFORM=offscreen "$program" --help | grep -oE -- '--[a-z][a-z-]*' | sort -u)"
+  [ -n "$options" ] || fail "$(basename "$program") --help names no option"
+  for option in $options; do
+    grep -qF -- "$option" <<<"$text" || fail "$(basename "$page") does not describe $option, which $(basename "$program") --help names"
+  done
+}
+check_man_page "$root/usr/share/man/man1/velmora.1.gz" "$root/usr/bin/velmora"
+check_man_page "$root/usr/share/man/man1/velmora-journal.1.gz" "$root/usr/bin/velmora-journal"
+check_man_page "$root/usr/share/man/man8/velmora-service.8.gz" "$root/usr/bin/velmora-service"
+
+# The copyright files: the machine-readable format, each paragraph of files with its copyright and
+# licence, and Qt's translation under Qt's licence.
+check_copyright() {
+  local file="$1"
+  [ "$(head -n 1 "$file")" = "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/" ] ||
+    fail "$file is not in the machine-readable copyright format"
+  awk -v file="$file" '
+    /^Files:/ { if (files && !(copyright && license)) bad = bad " " files; files = $2; copyright = license = 0; next }
+    /^Copyright:/ { copyright = 1 } /^License:/ { license = 1 }
+    /^$/ { if (files && !(copyright && license)) bad = bad " " files; files = "" }
+    END { if (files && !(copyright && license)) bad = bad " " files; if (bad) { print file ": no copyright or licence for" bad; exit 1 } }
+  ' "$file" || fail "$(basename "$file"): a Files paragraph lacks its Copyright or License"
+  grep -q '^Files: \*$' "$file" || fail "$file has no paragraph for all its files"
+}
+check_copyright "$root/usr/share/doc/velmora/copyright"
+check_copyright "$root/usr/share/doc/velmora-service/copyright"
+grep -qx 'Files: usr/share/velmora/translations/qtbase_he.qm' "$root/usr/share/doc/velmora/copyright" ||
+  fail "the velmora copyright file does not name Qt's translation"
+
 # Nothing below may find a file through the current directory.
 elsewhere="$work/elsewhere"
 mkdir -p "$elsewhere"
@@ -104,6 +171,10 @@ program="$root/usr/bin/velmora"
 [ -x "$program" ] || fail "the velmora package has no usr/bin/velmora"
 shown="$("$program" --version)" || fail "velmora --version failed"
 [ "$shown" = "velmora $version" ] || fail "velmora --version printed \"$shown\", not \"velmora $version\""
+for tool in velmora-journal velmora-service; do
+  shown="$("$root/usr/bin/$tool" --version)" || fail "$tool --version failed"
+  [ "$shown" = "$tool $version" ] || fail "$tool --version printed \"$shown\", not \"$tool $version\""
+done
 
 # A fresh data directory gets the installed help pages: the installed copy is marked here, and the
 # page in the data directory must carry the mark.

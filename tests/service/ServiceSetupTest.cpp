@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -118,6 +119,55 @@ INSTANTIATE_TEST_SUITE_P(
         ArgsCase{"LimitNotANumber", withLimit("--max-headers", "ten"), "--max-headers wants a number"},
         ArgsCase{"NegativeQueue", withLimit("--max-queued", "-1"), "--max-queued wants a number"}),
     [](const auto& c) { return std::string(c.param.name); });
+
+// --help and --version, run as the program: they answer on stdout with exit status 0 wherever
+// they stand, also beside options that would otherwise stop the service.
+struct InformationCase {
+    const char* name;
+    QStringList args;
+    const char* out; // the whole output for --version, its start for --help
+    bool whole;
+};
+
+void PrintTo(const InformationCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class InformationOptions : public ::testing::TestWithParam<InformationCase> {};
+
+TEST_P(InformationOptions, AnswerOnStdoutAndSucceed) {
+    const InformationCase& c = GetParam();
+    QProcess process;
+    process.start(QStringLiteral(VELMORA_SERVICE_PROGRAM), c.args);
+    ASSERT_TRUE(process.waitForFinished(30000)) << "the service did not end";
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 0);
+    const std::string out = process.readAllStandardOutput().toStdString();
+    if (c.whole)
+        EXPECT_EQ(out, c.out);
+    else
+        EXPECT_EQ(out.rfind(c.out, 0), 0u) << out;
+    EXPECT_EQ(process.readAllStandardError().toStdString(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, InformationOptions,
+    ::testing::Values(
+        InformationCase{"Version", {"--version"}, "velmora-service " VELMORA_PROJECT_VERSION "\n", true},
+        InformationCase{"VersionShort", {"-v"}, "velmora-service " VELMORA_PROJECT_VERSION "\n", true},
+        InformationCase{"VersionBesideABadLimit",
+                        {"--threads", "0", "--version"},
+                        "velmora-service " VELMORA_PROJECT_VERSION "\n",
+                        true},
+        InformationCase{"Help", {"--help"}, "usage: velmora-service --listen", false},
+        InformationCase{"HelpShort", {"-h"}, "usage: velmora-service --listen", false},
+        InformationCase{
+            "HelpAfterABadAddress", {"--listen", "nowhere", "--help"}, "usage: velmora-service", false}),
+    [](const auto& c) { return std::string(c.param.name); });
+
+TEST(InformationOptions, HelpNamesTheVersionOption) {
+    EXPECT_NE(service::usageText().find("--version"), std::string::npos) << service::usageText();
+}
 
 // ---------------------------------------------------------------------------------------------
 // Shop list

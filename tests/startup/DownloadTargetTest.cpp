@@ -1,5 +1,7 @@
 #include "startup/DownloadTarget.h"
 
+#include "data/FileIo.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -30,19 +32,36 @@ TEST(DownloadTarget, chunksFollowEachOtherWithNothingBetween) {
     EXPECT_EQ(file.readAll(), QByteArray("A kod101 EM:a\r\n"));
 }
 
-// A full disk leaves the page incomplete; the caller must be able to tell.
-TEST(DownloadTarget, failedWriteIsReportedWithTheFileName) {
-    if (!QFile::exists("/dev/full"))
-        GTEST_SKIP() << "no /dev/full here";
+// A full disk leaves the body incomplete; the caller must be able to tell, and no half body takes
+// the file's place.
+TEST(DownloadTarget, failedWriteIsReportedWithTheFileNameAndReplacesNothing) {
     QTemporaryDir dir;
     const QString path = dir.filePath("ruf29.dat");
-    ASSERT_TRUE(QFile::link("/dev/full", path));
-    DownloadTarget target;
-    ASSERT_TRUE(target.open(path).ok());
-    target.append(QByteArray(80, 'x'));
-    target.close();
-    EXPECT_TRUE(target.failed());
-    EXPECT_TRUE(target.error().contains("ruf29.dat")) << target.error().toStdString();
+    for (const DownloadTarget::Replace when :
+         {DownloadTarget::Replace::AtOpen, DownloadTarget::Replace::OnCommit}) {
+        SCOPED_TRACE(when == DownloadTarget::Replace::AtOpen ? "AtOpen" : "OnCommit");
+        QFile old(path);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        old.write("Old kod001 EM:old\r\n");
+        old.close();
+        const velmora::data::WriteFailureForTesting fullDisk("ruf29.dat", 100);
+        DownloadTarget target;
+        ASSERT_TRUE(target.open(path, when).ok());
+        target.append(QByteArray(80, 'x'));
+        target.append(QByteArray(80, 'y'));
+        EXPECT_TRUE(target.failed());
+        EXPECT_FALSE(target.commit().ok());
+        target.close();
+        EXPECT_TRUE(target.error().contains("ruf29.dat")) << target.error().toStdString();
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        // Emptied at the start when so asked, never half-filled.
+        EXPECT_EQ(file.readAll(), when == DownloadTarget::Replace::AtOpen
+                                      ? QByteArray()
+                                      : QByteArray("Old kod001 EM:old\r\n"));
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"ruf29.dat"})
+            << "no file left beside it";
+    }
 }
 
 TEST(DownloadTarget, fileThatCannotBeCreatedIsAnError) {

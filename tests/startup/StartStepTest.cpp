@@ -8,6 +8,7 @@
 #include "startup/StartStepWindow.h"
 
 #include "ClosedPort.h"
+#include "FakeStartWindow.h"
 #include "StubHttpServer.h"
 #include "TestCertificates.h"
 #include "TestService.h"
@@ -31,29 +32,7 @@ using velmora::test::TestService;
 
 namespace {
 
-class FakeStartWindow : public StartStepWindow {
-public:
-    QString selectorText() const override { return selector; }
-    void setSelectorText(const QString& text) override { selector = text; }
-    void beginWait() override {
-        waiting = true;
-        events << "begin";
-    }
-    void endWait() override {
-        waiting = false;
-        events << "end";
-    }
-    void showMessage(const QString& text) override {
-        messages << text;
-        events << "message";
-    }
-    void showMainWindow() override { events << "main"; }
-
-    QString selector = QStringLiteral("1");
-    bool waiting = false;
-    QStringList messages;
-    QStringList events;
-};
+using velmora::test::FakeStartWindow;
 
 QString url(const QString& hostPort, const char* path) {
     return QStringLiteral("http://") + hostPort + QString::fromLatin1(path);
@@ -240,7 +219,17 @@ TEST_F(StartStepTest, noServerAnsweringShowsProblemsOfInternetAndKeepsEveryFile)
     EXPECT_EQ(outcome.ending, StartEnding::MainWindow);
     EXPECT_TRUE(outcome.noServer);
     EXPECT_EQ(outcome.directory, DirectoryOutcome::NotRequested);
-    EXPECT_EQ(m_window.messages, QStringList({"Problems of Internet!!!"}));
+    // The step's own words, then each server asked, its address and why it gave no answer.
+    ASSERT_EQ(m_window.messages.size(), 1) << m_window.messages.join(u'\n').toStdString();
+    const QStringList lines = m_window.messages.first().split(u'\n');
+    ASSERT_EQ(lines.size(), 3) << m_window.messages.first().toStdString();
+    EXPECT_EQ(lines.at(0), "Problems of Internet!!!");
+    EXPECT_TRUE(lines.at(1).startsWith(u"השרת הראשי \u2066http://" + primary + u"\u2069: "))
+        << lines.at(1).toStdString();
+    EXPECT_TRUE(lines.at(2).startsWith(u"שרת הגיבוי \u2066http://" + fallback + u"\u2069: "))
+        << lines.at(2).toStdString();
+    for (const QString& line : lines.mid(1))
+        EXPECT_TRUE(line.contains(u"/in1.html")) << "the reason names the request: " << line.toStdString();
     // The message comes while the Start button is still disabled; then the button, then the order
     // pad.
     EXPECT_EQ(m_window.events, QStringList({"begin", "message", "end", "main"}));
@@ -260,7 +249,15 @@ TEST_F(StartStepTest, fallbackFailingOnTheSecondAddressEndsWithProblemsOfInterne
     const StartOutcome outcome = m_step->run();
 
     EXPECT_TRUE(outcome.noServer);
-    EXPECT_EQ(m_window.messages, QStringList({"Problems of Internet!!!"}));
+    ASSERT_EQ(m_window.messages.size(), 1);
+    const QStringList lines = m_window.messages.first().split(u'\n');
+    ASSERT_EQ(lines.size(), 3) << m_window.messages.first().toStdString();
+    EXPECT_EQ(lines.at(0), "Problems of Internet!!!");
+    // Both servers failed the second address; each line says how.
+    EXPECT_TRUE(lines.at(1).contains(primary.hostPort()) && lines.at(1).contains(u"/in3.html"))
+        << lines.at(1).toStdString();
+    EXPECT_TRUE(lines.at(2).contains(fallback.hostPort()) && lines.at(2).contains(u"/in3.html"))
+        << lines.at(2).toStdString();
     EXPECT_EQ(m_window.events.last(), "main");
     EXPECT_EQ(read("url00.dat"), QByteArray("primary.example.com\r\n***\r\n"));
     EXPECT_EQ(read("url01.dat"), kOldUrl01);

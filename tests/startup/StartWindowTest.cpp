@@ -16,6 +16,7 @@
 #include "TestService.h"
 #include "ui/WindowTestData.h"
 
+#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLineEdit>
@@ -27,6 +28,7 @@
 #include <memory>
 
 using namespace velmora;
+using namespace Qt::Literals::StringLiterals;
 using velmora::startup::StartRequest;
 using velmora::test::TestService;
 using velmora::testing::WindowTestData;
@@ -86,6 +88,7 @@ protected:
     }
     ui::WindowRegistry& registry() { return *m_registry; }
     ui::velmora* orderPad() const { return m_registry->find<ui::velmora>(); }
+    void closeAll() { m_registry.reset(); }
 
     // Servers that are down.
     ClosedPort m_down;
@@ -204,7 +207,9 @@ TEST_F(StartWindowTest, noServerAnsweringShowsProblemsOfInternetAndOpensTheOrder
     });
     start.start0->click();
 
-    EXPECT_EQ(ui::DialogHooks::shownMessages(), QStringList({"Problems of Internet!!!"}));
+    ASSERT_EQ(ui::DialogHooks::shownMessages().size(), 1);
+    EXPECT_TRUE(ui::DialogHooks::shownMessages().first().startsWith("Problems of Internet!!!\n"))
+        << ui::DialogHooks::shownMessages().first().toStdString();
     EXPECT_EQ(buttonEnabled, QList<bool>({false}));
     EXPECT_EQ(cursor, QList<Qt::CursorShape>({Qt::ArrowCursor}));
     EXPECT_EQ(start.Text1->text(), "2");
@@ -215,6 +220,54 @@ TEST_F(StartWindowTest, noServerAnsweringShowsProblemsOfInternetAndOpensTheOrder
     ASSERT_NE(orderPad(), nullptr);
     EXPECT_TRUE(orderPad()->isVisible());
     EXPECT_EQ(entries(orderPad()->Combo3), shopsOf(old25));
+}
+
+// The first start found no server, so the order pad opened with the shops it had. The next start
+// brings a directory: the open pad lists its shops at once, and the shop the user chose stays
+// chosen while the directory still lists it; a chosen shop the directory dropped asks for a new
+// choice, as after loading.
+TEST_F(StartWindowTest, aLaterStartThatBringsTheDirectoryRefillsTheOpenOrderPad) {
+    for (const bool stillListed : {true, false}) {
+        SCOPED_TRACE(stillListed ? "the chosen shop is still listed" : "the chosen shop is gone");
+        data.write("ruf25.dat", {"Print House kod012", u"דפוס הצפון kod007"_s, "Third Shop kod099"});
+        TestService::Options options;
+        options.startNow = false;
+        TestService service(options);
+        QFile shops(service.siteDir() + "/shops.tsv");
+        ASSERT_TRUE(shops.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        shops.write(stillListed
+                        ? "007\tno\t701\tNew Name\tMain St 1\tTel 04-5550007\tnew@seven.example\n"
+                        : "099\tno\t901\tOther Shop\tMain St 9\tTel 04-5550099\tother@nine.example\n");
+        shops.write("555\tno\t5501\tNew Shop\tHarbour Rd 5\tTel 04-5550555\tnew@shop.example\n");
+        shops.close();
+        ASSERT_TRUE(service.start()) << service.errorString().toStdString();
+        ui::start1& start = openStartWindow(service.hostPort(), m_down.hostPort());
+        service.kill();
+        start.start0->click();
+        ui::velmora* pad = orderPad();
+        ASSERT_NE(pad, nullptr);
+        ASSERT_EQ(entries(pad->Combo3),
+                  QStringList({"Print House kod012", u"דפוס הצפון kod007"_s, "Third Shop kod099"}));
+        pad->Combo3->setListIndex(1); // the user chooses kod007
+
+        // The primary server is back (on its port): the next start downloads the directory.
+        ASSERT_TRUE(service.start()) << service.errorString().toStdString();
+        start.Text1->setText(QStringLiteral("1"));
+        start.start0->click();
+        EXPECT_TRUE(service.waitForLog("GET /cgi-bin/ruf.html 200"));
+
+        EXPECT_EQ(orderPad(), pad) << "the same order pad";
+        const QStringList listed = shopsOf(data.read("ruf25.dat"));
+        ASSERT_EQ(listed.size(), 2);
+        EXPECT_EQ(entries(pad->Combo3), listed);
+        if (stillListed) {
+            EXPECT_EQ(pad->Combo3->Text(), listed.first());
+            EXPECT_EQ(pad->Text23->text(), u"מספר של  "_s + listed.first());
+        } else {
+            EXPECT_EQ(pad->Text23->text(), u"אל תשכח לקבוא מכון העתקות!"_s);
+        }
+        closeAll();
+    }
 }
 
 // The server answers the two addresses and is gone when the directory is asked for.

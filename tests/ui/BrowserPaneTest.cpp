@@ -5,6 +5,7 @@
 #include "TestService.h"
 #include "platform/TlsTrust.h"
 #include "ui/FormBuilder.h"
+#include "ui/components/DialogHooks.h"
 #include "ui/windows/start1.h"
 
 #include <QDeadlineTimer>
@@ -216,5 +217,70 @@ TEST(BrowserPane, webAddressesStayAsGivenAndPathsBecomeFileUrls) {
     EXPECT_EQ(BrowserPane::urlFor("/opt/velmora/help 1.htm"), QUrl::fromLocalFile("/opt/velmora/help 1.htm"));
     EXPECT_TRUE(BrowserPane::urlFor("").isEmpty());
 }
+
+} // namespace
+
+namespace {
+
+// What the user's PATH holds for the mail program.
+struct MailSetup {
+    const char* name;
+    const char* xdgEmail; // the stand-in's script; nullptr: no xdg-email at all
+    bool told;            // the user hears that no mail program took the message
+};
+
+class MailProgramOnPath : public ::testing::TestWithParam<MailSetup> {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(bin.isValid());
+        m_path = qgetenv("PATH");
+        qputenv("PATH", QFile::encodeName(bin.path()));
+        if (GetParam().xdgEmail) {
+            QFile script(bin.filePath("xdg-email"));
+            ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+            script.write(QByteArray("#!/bin/sh\n") + GetParam().xdgEmail);
+            script.close();
+            ASSERT_TRUE(script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                              QFileDevice::ExeOwner));
+        }
+    }
+    void TearDown() override { qputenv("PATH", m_path); }
+
+    QTemporaryDir bin;
+    velmora::ui::DialogHooks::Scope hooks;
+
+private:
+    QByteArray m_path;
+};
+
+// The shop's e-mail link: the address goes to the mail program; without one that takes it (no
+// xdg-email, no mail program set up), a Hebrew message says so and shows the address to copy.
+TEST_P(MailProgramOnPath, theShopsLinkOpensAMessageOrSaysWhyNot) {
+    const QString called = bin.filePath("called");
+    BrowserPane pane;
+    pane.Navigate(QStringLiteral("mailto:tzafon@tzafon-print.co.il"));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return !velmora::ui::DialogHooks::shownMessages().isEmpty() || QFile::exists(called); }, 20000));
+    QTest::qWait(100); // a message after a start would come now
+    const QStringList shown = velmora::ui::DialogHooks::shownMessages();
+    if (!GetParam().told) {
+        EXPECT_TRUE(shown.isEmpty()) << shown.join(u'\n').toStdString();
+        QFile file(called);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), QByteArray("tzafon@tzafon-print.co.il\n"));
+        return;
+    }
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown.first().contains(QStringLiteral(u"\u2066tzafon@tzafon-print.co.il\u2069")))
+        << shown.first().toStdString();
+    EXPECT_TRUE(shown.first().contains(QStringLiteral(u"לא ניתן לפתוח הודעת דואר"))) << shown.first().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Setups, MailProgramOnPath,
+    ::testing::Values(MailSetup{"a_mail_program", "printf '%s\\n' \"$@\" > \"${0%/*}/called\"\n", false},
+                      MailSetup{"no_mail_program_set_up", "exit 3\n", true},
+                      MailSetup{"no_xdg_email", nullptr, true}),
+    [](const auto& tc) { return std::string(tc.param.name); });
 
 } // namespace

@@ -9,6 +9,9 @@
 
 #include <QAbstractItemModel>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -17,9 +20,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <functional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 using namespace Qt::Literals::StringLiterals;
 using velmora::ui::mismach;
@@ -155,12 +162,19 @@ TEST_F(DocumentWindow, savesThePageAsPdfWithTheHebrewInReadingOrder) {
     ASSERT_TRUE(loaded(*window));
     const QString pdf = pdfPath(u"הזמנה 4201.pdf"_s);
     velmora::ui::DialogHooks::setNextFiles({pdf});
-    QSignalSpy finished(window->WebBrowser1, &QWebEngineView::pdfPrintingFinished);
+    QSignalSpy finished(window->WebBrowser1, &velmora::ui::BrowserPane::pdfSaved);
 
     QTest::mouseClick(window->Command2, Qt::LeftButton);
 
     ASSERT_TRUE(finished.wait(60000));
-    EXPECT_EQ(finished.first(), QVariantList({pdf, true}));
+    EXPECT_EQ(finished.first().first(), pdf);
+    EXPECT_TRUE(finished.first().at(1).value<::velmora::Status>().ok());
+    // The permissions of any file the user creates (the umask), not readable by its owner only.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    struct stat saved {};
+    ASSERT_EQ(::stat(QFile::encodeName(pdf).constData(), &saved), 0);
+    EXPECT_EQ(saved.st_mode & 0777, 0666 & ~mask) << std::oct << (saved.st_mode & 0777);
     EXPECT_TRUE(messages().isEmpty()) << messages().join(u'\n').toStdString();
     EXPECT_EQ(velmora::ui::DialogHooks::shownFileDialogs(), QStringList{"PDF (*.pdf)"});
 
@@ -168,7 +182,8 @@ TEST_F(DocumentWindow, savesThePageAsPdfWithTheHebrewInReadingOrder) {
     // read in display order would come out backwards («הפיח תיירע»). A neutral character between
     // a Hebrew and a Latin run («א.plt») is ambiguous in any PDF text, so the values have none.
     QString text = run("pdftotext", {"-enc", "UTF-8", pdf, "-"});
-    text.remove(QRegularExpression(QStringLiteral("[\\x{200E}\\x{200F}\\x{202A}-\\x{202E}]")));
+    text.remove(
+        QRegularExpression(QStringLiteral("[\\x{200E}\\x{200F}\\x{202A}-\\x{202E}\\x{2066}-\\x{2069}]")));
     for (const QString& value :
          {u"דפוס הצפון kod042"_s, u"עיריית חיפה"_s, u"מגדל ב"_s, u"דנה לוי"_s, u"עתקות ציבוניות"_s,
           u"משרד ב"_s, u"4201"_s, u"plan-a.plt"_s, u"משרד התכנון בע''מ"_s})
@@ -220,5 +235,103 @@ TEST_F(DocumentWindow, printsToThePrinterOfThePrintDialogAndNotWhenCancelled) {
     EXPECT_TRUE(run("pdfinfo", {printed}).contains(QRegularExpression("Pages: +[1-9]")));
     EXPECT_TRUE(messages().isEmpty()) << messages().join(u'\n').toStdString();
 }
+
+} // namespace
+
+namespace {
+
+// Values as typed, and the order in which their characters stand on the page from left to right
+// (indexes into the value): Latin-first values read left to right as they are; a Hebrew-first
+// value reads right to left, its Latin run «plt» left to right inside it.
+struct TypedValue {
+    const char16_t* text;
+    std::vector<int> leftToRight;
+};
+
+std::vector<int> inOrder(int n) {
+    std::vector<int> order(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i)
+        order[static_cast<std::size_t>(i)] = i;
+    return order;
+}
+
+const TypedValue kFileNames[] = {
+    {u"01-plan.plt ; 2024_A1.PLT", inOrder(25)},
+    {u"(2) site.plt", inOrder(12)},
+    {u"קומה 1.plt", {7, 8, 9, 6, 5, 4, 3, 2, 1, 0}},
+};
+
+class DocumentValues : public DocumentWindow, public ::testing::WithParamInterface<const char*> {};
+
+// The web engine's own layout of the document: where each character of each file name stands. A
+// value placed into a page of the other direction without isolation comes out scrambled
+// («plan.plt ; 2024_A1.PLT-01» on a right-to-left page, «plt.1 קומה» on a left-to-right one).
+TEST_P(DocumentValues, fileNamesReadInTheOrderTypedWhateverThePagesDirection) {
+    QByteArray page = fixtureBytes("sb042.htm");
+    ASSERT_TRUE(page.contains("<html dir=\"rtl\""));
+    page.replace("<html dir=\"rtl\"", QByteArray(QByteArray("<html dir=\"") + GetParam() + '"'));
+    QFile served(primary->siteDir() + "/sb042.htm");
+    ASSERT_TRUE(served.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    served.write(page);
+    served.close();
+
+    auto& pad = openPad();
+    pad.Combo1->setListIndex(0);
+    pad.Combo2->setListIndex(1);
+    for (int row = 0; row < 3; ++row) {
+        pad.fileNameBox(row)->setText(QString::fromUtf16(kFileNames[row].text));
+        pad.quantityBox(row)->setText(QStringLiteral("1"));
+    }
+    click(pad);
+    ASSERT_TRUE(messages().isEmpty()) << messages().join(u'\n').toStdString();
+    mismach* window = registry().find<mismach>();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(loaded(*window));
+
+    // For each value: the horizontal middle of each of its characters, in logical order.
+    const QString script = QStringLiteral(R"((function(values) {
+        const found = {};
+        const walker = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT);
+        for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+            for (const value of values) {
+                const at = node.data.indexOf(value);
+                if (at < 0) continue;
+                const xs = [];
+                for (let k = 0; k < value.length; ++k) {
+                    const range = document.createRange();
+                    range.setStart(node, at + k);
+                    range.setEnd(node, at + k + 1);
+                    const box = range.getBoundingClientRect();
+                    xs.push(box.left + box.width / 2);
+                }
+                found[value] = xs;
+            }
+        }
+        return JSON.stringify(found);
+    })(%1))");
+    QStringList quoted;
+    for (const TypedValue& value : kFileNames)
+        quoted.append(u'"' + QString::fromUtf16(value.text) + u'"');
+    QString result;
+    window->WebBrowser1->page()->runJavaScript(script.arg(u'[' + quoted.join(u',') + u']'),
+                                               [&](const QVariant& v) { result = v.toString(); });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !result.isEmpty(); }, 30000));
+    const QJsonObject found = QJsonDocument::fromJson(result.toUtf8()).object();
+
+    for (const TypedValue& value : kFileNames) {
+        const QString text = QString::fromUtf16(value.text);
+        SCOPED_TRACE(text.toStdString());
+        const QJsonArray xs = found.value(text).toArray();
+        ASSERT_EQ(xs.size(), text.size())
+            << "the value stands in the document whole: " << result.toStdString();
+        std::vector<int> order = inOrder(static_cast<int>(text.size()));
+        std::stable_sort(order.begin(), order.end(),
+                         [&](int a, int b) { return xs.at(a).toDouble() < xs.at(b).toDouble(); });
+        EXPECT_EQ(order, value.leftToRight);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(PageDirections, DocumentValues, ::testing::Values("rtl", "ltr"),
+                         [](const auto& tc) { return std::string(tc.param); });
 
 } // namespace

@@ -1,14 +1,19 @@
 #include "ui/components/EditCombo.h"
+#include "ui/components/EntryLineEdit.h"
+
+#include "PaintedText.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QLineEdit>
 #include <QSignalSpy>
+#include <QStyle>
 #include <QTest>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -197,3 +202,155 @@ TEST(EditCombo, theChoiceNotificationSeesTheChosenEntry) {
 }
 
 } // namespace
+
+// ---- Print-shop entries longer than the box ----
+
+using namespace Qt::Literals::StringLiterals;
+using velmora::testing::paintedSpan;
+using velmora::ui::EntryLineEdit;
+
+namespace {
+
+const QString kLongHebrew = u"דפוס הצפון - שד' הנשיא 12 חיפה kod042"_s;
+const QString kLongLatin = u"Print House Tel-Aviv, Rothschild Blvd 5 kod012"_s;
+
+// A shop list as narrow as the order pad's, in a shown window, with the program's list font.
+struct ShopListWindow {
+    ShopListWindow() {
+        window.resize(400, 120);
+        QFont font = window.font();
+        font.setPixelSize(11);
+        window.setFont(font);
+        combo = new EditCombo(&window);
+        combo->setGeometry(10, 10, 193, 21);
+        other = new QLineEdit(&window);
+        other->setGeometry(10, 60, 100, 21);
+        combo->setKeepsShopCode(true);
+        for (const QString& entry : {kLongHebrew, kLongLatin, u"Short kod007"_s})
+            combo->AddItem(entry);
+        window.show();
+        [[maybe_unused]] const bool exposed = QTest::qWaitForWindowExposed(&window);
+    }
+    QWidget window;
+    EditCombo* combo;
+    QLineEdit* other;
+};
+
+} // namespace
+
+struct ShownEntryCase {
+    std::string name;
+    int entry;
+    QString name_start; // the start of the shop's name that stays in sight
+    QString code;       // the code, whole
+};
+
+void PrintTo(const ShownEntryCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ShownShopEntry : public ::testing::TestWithParam<ShownEntryCase> {};
+
+TEST_P(ShownShopEntry, keepsTheStartOfTheNameAndTheCodeInsideTheBox) {
+    const ShownEntryCase& c = GetParam();
+    ShopListWindow w;
+    w.combo->setListIndex(c.entry);
+    const EntryLineEdit* line = w.combo->entryLine();
+    const QRect area = line->textArea();
+    const QString entry = w.combo->List(c.entry);
+
+    EXPECT_EQ(w.combo->Text(), entry) << "the box holds the whole entry";
+    EXPECT_EQ(w.combo->toolTip(), entry);
+    for (const QString& part : {c.name_start, c.code}) {
+        const auto [from, to] = paintedSpan(line, part);
+        EXPECT_GE(from, area.left()) << part.toStdString();
+        EXPECT_LE(to, area.right() + 1) << part.toStdString();
+    }
+    if (line->fontMetrics().horizontalAdvance(entry) > area.width()) {
+        EXPECT_TRUE(line->shownText().contains(QChar(0x2026))) << "a shortened entry says so";
+    } else {
+        EXPECT_EQ(line->shownText(), entry);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Entries, ShownShopEntry,
+                         ::testing::Values(ShownEntryCase{"hebrew", 0, u"דפוס הצפון"_s, u"kod042"_s},
+                                           ShownEntryCase{"latin", 1, u"Print House"_s, u"kod012"_s},
+                                           ShownEntryCase{"fitsWhole", 2, u"Short"_s, u"kod007"_s}),
+                         [](const auto& p) { return p.param.name; });
+
+// Typing into the box makes it an edit line with the whole text, whose tooltip follows it; leaving
+// the box shows the shortened form again.
+TEST(ShopEntryBox, isAPlainEditLineWhileTheUserEdits) {
+    ShopListWindow w;
+    w.combo->setListIndex(0);
+    EntryLineEdit* line = w.combo->entryLine();
+    ASSERT_TRUE(line->showsShortened());
+    line->setFocus();
+    ASSERT_TRUE(line->hasFocus());
+    EXPECT_TRUE(line->showsShortened()) << "the focus alone changes nothing";
+    QTest::keyClick(line, Qt::Key_End);
+    EXPECT_FALSE(line->showsShortened());
+    QTest::keyClicks(line, u"x"_s);
+    EXPECT_EQ(w.combo->Text(), kLongHebrew + u'x');
+    EXPECT_EQ(w.combo->toolTip(), kLongHebrew + u'x');
+    w.other->setFocus();
+    EXPECT_TRUE(line->showsShortened());
+    w.combo->setListIndex(1);
+    EXPECT_EQ(w.combo->toolTip(), kLongLatin);
+}
+
+// The drop-down is wide enough for every entry, whole, though the box is narrower.
+TEST(ShopEntryBox, theDropDownShowsEveryEntryWhole) {
+    ShopListWindow w;
+    w.combo->showPopup();
+    QAbstractItemView* view = w.combo->view();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view->window()));
+    const QFontMetrics metrics(view->font());
+    const int margin = view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
+    for (int i = 0; i < w.combo->ListCount(); ++i) {
+        const QRect item = view->visualRect(view->model()->index(i, 0));
+        EXPECT_GE(item.width() - 2 * margin, metrics.horizontalAdvance(w.combo->List(i))) << i;
+        EXPECT_LE(item.right(), view->viewport()->width()) << i;
+    }
+    EXPECT_GT(view->width(), w.combo->width()) << "wider than the box";
+    EXPECT_NE(view->textElideMode(), Qt::ElideMiddle);
+    w.combo->hidePopup();
+}
+
+// The shortened form keeps what it can: the code whole while a few letters of the name fit
+// beside it, otherwise the start of the entry.
+struct ShortenCase {
+    std::string name;
+    QString entry;
+    int width; // in average character widths
+    QString expected;
+};
+
+void PrintTo(const ShortenCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ShortenKeepingCode : public ::testing::TestWithParam<ShortenCase> {};
+
+TEST_P(ShortenKeepingCode, fitsTheWidth) {
+    const ShortenCase& c = GetParam();
+    QFont font;
+    font.setPixelSize(11);
+    const QFontMetrics metrics(font);
+    const int width = c.width * metrics.averageCharWidth();
+    const QString shown = EntryLineEdit::shortenKeepingCode(c.entry, metrics, width);
+    EXPECT_LE(metrics.horizontalAdvance(shown), width);
+    EXPECT_TRUE(shown.endsWith(c.expected)) << shown.toStdString();
+    EXPECT_TRUE(shown.startsWith(c.entry.left(3))) << shown.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ShortenKeepingCode,
+    ::testing::Values(ShortenCase{"fits", u"Short kod007"_s, 40, u"Short kod007"_s},
+                      ShortenCase{"nameCut", u"מכון העתקות גדול מאוד בצפון kod101"_s, 22, u"… kod101"_s},
+                      ShortenCase{"blanksBeforeTheCode", u"Copy Center Jerusalem    kod031"_s, 18,
+                                  u"    kod031"_s},
+                      ShortenCase{"noCode", u"Copy Center Jerusalem and Sons"_s, 14, u"…"_s},
+                      ShortenCase{"tooNarrowForTheCode", u"Copy Center Jerusalem kod031"_s, 8, u"…"_s}),
+    [](const auto& p) { return p.param.name; });

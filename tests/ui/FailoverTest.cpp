@@ -86,7 +86,12 @@ TEST_F(Failover, primaryGoneBetweenTwoOrdersTheSecondGoesThroughOnTheFallback) {
               QStringList({primary->baseUrl() + "/cgi-bin/scr042n.pl",
                            fallback->baseUrl() + "/cgi-bin/scr042n.pl", fallback->baseUrl() + "/sb042.htm"}));
     EXPECT_EQ(selector(), "2");
-    EXPECT_EQ(pad.Text23->text(), u"שרת הגיבוי בשימוש: "_s + fallback->baseUrl());
+    // The status line keeps naming the shop; the submit button says which server the orders
+    // now go to, and the start window's selector too.
+    EXPECT_EQ(pad.Text23->text(), kShopStatus);
+    EXPECT_EQ(pad.Command1->toolTip(), u"שרת הגיבוי בשימוש: "_s + fallback->baseUrl());
+    EXPECT_EQ(registry().find<velmora::ui::start1>()->Text1->toolTip(),
+              u"שרת הגיבוי בשימוש: "_s + fallback->baseUrl());
     EXPECT_EQ(read("sbl.htm"), fixtureBytes("sb042.htm"));
     ASSERT_EQ(viewerStarts.size(), 2);
 
@@ -199,7 +204,8 @@ TEST_P(FailoverKinds, noAnswerIsRetriedOnTheOtherServerAndAnHttpErrorIsNot) {
         EXPECT_EQ(journalRecords(), 1);
         EXPECT_EQ(onFallback, 1);
         EXPECT_EQ(selector(), "2");
-        EXPECT_EQ(pad.Text23->text(), u"שרת הגיבוי בשימוש: "_s + primary->baseUrl());
+        EXPECT_EQ(pad.Text23->text(), kShopStatus);
+        EXPECT_EQ(pad.Command1->toolTip(), u"שרת הגיבוי בשימוש: "_s + primary->baseUrl());
     } else {
         ASSERT_EQ(messages().size(), 1);
         EXPECT_TRUE(messages().first().startsWith(c.request == SubmissionRequest::OrderNumber ? kNoOrderNumber

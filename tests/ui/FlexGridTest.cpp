@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -83,6 +84,43 @@ TEST_F(OrdersGrid, sortingMovesWholeRowsAndLeavesTheHeadingInPlace) {
     grid.setSort(FlexGrid::SortAscending);
     EXPECT_EQ(column(grid, 2), (QStringList{"05-03-04", "05-12-03", "20-01-03"}));
     EXPECT_EQ(column(grid, 3), (QStringList{" 3", " 1", " 2"}));
+}
+
+// A key of the caller's: the cells with a key in its order, the others after them in the order
+// they had, whichever the direction; whole rows move.
+TEST_F(OrdersGrid, aSortByKeyPutsTheCellsWithoutAKeyLast) {
+    grid.AddItem(" \t 5\tnone\t 4");
+    grid.AddItem(" \t 8\t\t 5");
+    grid.AddItem(" \t 9\t2\t 6");
+    // The key of «dd-mm-yy» is yymmdd; anything else has none.
+    const FlexGrid::CellKey key = [](QStringView cell) -> std::optional<qint64> {
+        if (cell.size() != 8)
+            return cell == u"2" ? std::optional<qint64>(2) : std::nullopt;
+        return cell.sliced(6, 2).toLongLong() * 10000 + cell.sliced(3, 2).toLongLong() * 100 +
+               cell.first(2).toLongLong();
+    };
+    grid.setRow(2);
+    grid.setCol(2);
+    grid.sortByKey(FlexGrid::SortDescending, key);
+    EXPECT_EQ(column(grid, 2), (QStringList{"05-03-04", "05-12-03", "20-01-03", "2", "none", ""}));
+    EXPECT_EQ(column(grid, 3), (QStringList{" 3", " 1", " 2", " 6", " 4", " 5"}));
+    EXPECT_EQ(grid.Row(), 2) << "the chosen position stays";
+    EXPECT_EQ(grid.TextMatrix(0, 2), QString::fromUtf8("תאריך"));
+
+    grid.sortByKey(FlexGrid::SortAscending, key);
+    EXPECT_EQ(column(grid, 2), (QStringList{"2", "20-01-03", "05-12-03", "05-03-04", "none", ""}));
+    grid.sortByKey(0, key);
+    EXPECT_EQ(column(grid, 2), (QStringList{"2", "20-01-03", "05-12-03", "05-03-04", "none", ""}));
+}
+
+TEST_F(OrdersGrid, aColumnWithTooltipsShowsEachCellWhole) {
+    grid.setColToolTip(2, true);
+    EXPECT_EQ(grid.model()->data(cellIndex(grid, 2, 2), Qt::ToolTipRole).toString(), "20-01-03");
+    EXPECT_FALSE(grid.model()->data(cellIndex(grid, 2, 1), Qt::ToolTipRole).isValid());
+    grid.AddItem(" \t 5");
+    EXPECT_FALSE(grid.model()->data(cellIndex(grid, 4, 2), Qt::ToolTipRole).isValid()) << "an empty cell";
+    grid.setColToolTip(2, false);
+    EXPECT_FALSE(grid.model()->data(cellIndex(grid, 2, 2), Qt::ToolTipRole).isValid());
 }
 
 TEST_F(OrdersGrid, otherSortValuesChangeNothing) {
@@ -380,6 +418,19 @@ TEST_F(ShownGrid, ctrlCCopiesTheCurrentCell) {
     QTest::keyClick(&grid, Qt::Key_Down);
     QTest::keySequence(&grid, QKeySequence::Copy);
     EXPECT_EQ(clipboard->text(), "4");
+}
+
+// Enter on the chosen row is the grid's "act on this row"; without a chosen row it does nothing.
+TEST_F(ShownGrid, enterOnTheChosenRowRaisesKeyEnter) {
+    QSignalSpy entered(&grid, &FlexGrid::KeyEnter);
+    QTest::keyClick(&grid, Qt::Key_Return);
+    EXPECT_EQ(entered.count(), 0) << "no row chosen yet";
+
+    grid.setRow(7);
+    QTest::keyClick(&grid, Qt::Key_Return);
+    QTest::keyClick(&grid, Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(entered.count(), 2);
+    EXPECT_EQ(grid.Row(), 7) << "Enter does not move the chosen row";
 }
 
 // ---- The comparison of the sort ----

@@ -17,6 +17,7 @@
 #include "ui/windows/hipus2.h"
 #include "ui/windows/start1.h"
 #include "ui/windows/tavla.h"
+#include "ui/windows/velmora.h"
 
 #include <QAbstractItemModel>
 #include <QCoreApplication>
@@ -357,7 +358,8 @@ TEST_P(SortThenReshow, showsTheOrderOfTheRowsRecord) {
     const int top = GetParam().records.first();
     EXPECT_EQ(read("vl1.html"), expectedDocument(top, templateBefore));
     EXPECT_TRUE(
-        read("vl1.html")->contains(QByteArray(QByteArray("\r\n") + kOrders.at(top - 1).number + "\r\n")));
+        read("vl1.html")
+            ->contains(QByteArray(QByteArray("\r\n&#x2068;") + kOrders.at(top - 1).number + "&#x2069;\r\n")));
     EXPECT_EQ(viewerStarts,
               QList<QStringList>({{context.viewer, velmora::order::documentPath(context.dataDir)}}));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -373,11 +375,11 @@ INSTANTIATE_TEST_SUITE_P(Table, SortThenReshow,
                                       [](ui::tavla& window) -> QAbstractButton* { return window.Command3; },
                                       1,
                                       {2, 3, 1, 5, 4, 7, 6}},
-                             // Dates as text: the day first.
+                             // By the day each date names, newest first.
                              SortCase{"byDate",
                                       [](ui::tavla& window) -> QAbstractButton* { return window.Command4; },
                                       2,
-                                      {6, 2, 5, 3, 7, 1, 4}},
+                                      {5, 1, 6, 3, 7, 4, 2}},
                              // Hebrew after Latin; equal projects keep their order.
                              SortCase{"byProject",
                                       [](ui::tavla& window) -> QAbstractButton* { return window.Command1; },
@@ -447,12 +449,25 @@ TEST_F(HistoryWindows, theShopSearchAsksTheServerTheSelectorNames) {
 TEST_F(HistoryWindows, theShopSearchTurnsToTheFallbackWhenThePrimaryGivesNoAnswer) {
     context.primaryServer = closed.hostPort();
     context.fallbackServer = primary.baseUrl();
+    // The order pad is open with a shop chosen: the history writes none of its fields.
+    lines("const.dat", {u"דנה לוי"_s, "04-8123456", u"יוסי כהן"_s});
+    lines("lis.dat", {u"משרד א"_s, u"משרד ב"_s});
+    ui::velmora& pad = registry().open<ui::velmora>();
+    pad.Combo3->setListIndex(1);
+    const QString status = pad.Text23->text();
+    ASSERT_EQ(status, u"מספר של  "_s + kShop777);
+
     ui::tavla* table = shopSearch(0);
     ASSERT_NE(table, nullptr);
     EXPECT_TRUE(messages().isEmpty()) << messages().join(u'\n').toStdString();
     EXPECT_TRUE(primary.waitForLog("GET /sb042.htm"));
     EXPECT_TRUE(read("sbl.htm")->contains("140561"));
     EXPECT_EQ(registry().serverSelector(), "2");
+    // The status line still names the shop the user chose; the server in use is told by the
+    // submit button and the start window's selector.
+    EXPECT_EQ(pad.Text23->text(), status);
+    EXPECT_EQ(pad.Command1->toolTip(), u"שרת הגיבוי בשימוש: "_s + primary.baseUrl());
+    EXPECT_EQ(registry().find<ui::start1>()->Text1->toolTip(), pad.Command1->toolTip());
 }
 
 TEST_F(HistoryWindows, theShopSearchDoesNotRetryAnHttpError) {

@@ -93,6 +93,7 @@ protected:
             journal += velmora::data::encodeJournalRecord(other);
         }
         writeBytes("vlt.dat", journal);
+        writeBytes("vlc.dat", " 3 \r\n");
         writeBytes("sbpro.htm", "<html><head></head>\r\n<body>\r\n<!-- 140561 -->\r\n<p>###01 ###04</p>\r\n");
     }
 

@@ -17,13 +17,16 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QFile>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QMap>
 #include <QPushButton>
 #include <QString>
 #include <QStringList>
+#include <QStyleHints>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -54,6 +57,8 @@ protected:
     static constexpr int kShop777 = 2;
     static constexpr int kShop215 = 3;
     static constexpr int kShop999 = 4;
+    // The double-click interval of the window tests.
+    static constexpr int kDoubleClickMs = 150;
 
     SubmissionFixture() {
         test::TestService::Options options;
@@ -66,6 +71,7 @@ protected:
     }
 
     void SetUp() override {
+        QGuiApplication::styleHints()->setMouseDoubleClickInterval(kDoubleClickMs);
         ASSERT_TRUE(primary->start()) << primary->errorString().toStdString();
         context.primaryServer = primary->hostPort();
         context.dataDir = dataDir();
@@ -171,7 +177,17 @@ protected:
 
     void setSelector(const QString& text) { registry().ensure<ui::start1>().Text1->setText(text); }
 
-    static void click(ui::velmora& pad) { QTest::mouseClick(pad.Command1, Qt::LeftButton); }
+    // One press of the submit button. A press within the double-click interval of the one before
+    // is the second click of a double click, which starts no order: a test's next press waits
+    // out the interval (kept short here).
+    static void click(ui::velmora& pad) {
+        static QElapsedTimer lastPress;
+        const int interval = QGuiApplication::styleHints()->mouseDoubleClickInterval();
+        if (lastPress.isValid() && lastPress.elapsed() <= interval)
+            QTest::qWait(static_cast<int>(interval - lastPress.elapsed()) + 1);
+        QTest::mouseClick(pad.Command1, Qt::LeftButton);
+        lastPress.start();
+    }
 
     static void flushDeletes() {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -154,8 +155,8 @@ TEST_F(Submission, commasAndDoubleQuotesAreCleanedButTheSettingsKeepThemAsTyped)
     EXPECT_EQ(record.slot(4), "Tower; ''B''");
     EXPECT_EQ(record.slot(11), "Cohen; Dan");
     EXPECT_TRUE(read("pro.dat").endsWith("\r\nTower; ''B''\r\n"));
-    EXPECT_TRUE(read("vl1.html").contains("\r\nTower; ''B''\r\n"));
-    EXPECT_TRUE(read("vl1.html").contains("\r\nCohen; Dan\r\n"));
+    EXPECT_TRUE(read("vl1.html").contains("\r\n&#x2068;Tower; ''B''&#x2069;\r\n"));
+    EXPECT_TRUE(read("vl1.html").contains("\r\n&#x2068;Cohen; Dan&#x2069;\r\n"));
     EXPECT_TRUE(read("const.dat").startsWith("\"Cohen, Dan\"\r\n04-8123456\r\n"));
 
     // The next load finds the orderer's name whole, and the telephone in its own box.
@@ -523,6 +524,40 @@ INSTANTIATE_TEST_SUITE_P(Waits, SubmissionSecondClick,
                              return p.param == SubmissionRequest::OrderNumber ? "orderNumberRequest"
                                                                               : "templateDownload";
                          });
+
+// A double click is one press. With a quick server the first order is written and the button
+// enabled again before the second click of it arrives: that click places no second order. The
+// second click comes 80 ms after the first, or as soon as the first order is written when that
+// takes longer. A press after the double-click interval is a new order.
+TEST_F(Submission, aDoubleClickOnTheSubmitButtonPlacesOneOrder) {
+    // Long enough that the first submission ends within it even on a loaded machine.
+    QGuiApplication::styleHints()->setMouseDoubleClickInterval(1000);
+    auto& pad = openPad();
+    QElapsedTimer sinceFirst;
+    sinceFirst.start();
+    QTest::mouseClick(pad.Command1, Qt::LeftButton);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return !pad.submission().isRunning() && pad.Command1->isEnabled(); }, 20000));
+    ASSERT_EQ(journalRecords(), 1);
+    if (sinceFirst.elapsed() < 80)
+        QTest::qWait(static_cast<int>(80 - sinceFirst.elapsed()));
+    ASSERT_LT(sinceFirst.elapsed(), 1000) << "the two clicks must fall within the double-click interval";
+    QTest::mouseClick(pad.Command1, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !pad.submission().isRunning(); }, 20000));
+
+    EXPECT_TRUE(messages().isEmpty()) << messages().join(u'\n').toStdString();
+    EXPECT_EQ(journalRecords(), 1);
+    EXPECT_TRUE(primary->waitForLog(" GET /cgi-bin/sb042.htm 200 "));
+    EXPECT_EQ(requestsIn(primary->log(), "/cgi-bin/scr042n.pl"), 1) << "one order number taken";
+    EXPECT_EQ(QDir(path("archive")).entryList(QDir::Files), QStringList{"000001.html"});
+    EXPECT_EQ(viewerStarts.size(), 1);
+    EXPECT_TRUE(pad.Command1->isEnabled());
+
+    QTest::qWait(static_cast<int>(std::max<qint64>(0, 1001 - sinceFirst.elapsed())));
+    QTest::mouseClick(pad.Command1, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !pad.submission().isRunning(); }, 20000));
+    EXPECT_EQ(journalRecords(), 2) << "a press after the interval is the next order";
+}
 
 // The user may close the order pad while the template downloads: the program goes on, and no
 // journal record is left without its document.

@@ -1,4 +1,5 @@
 #include "ModalDialogs.h"
+#include "PaintedText.h"
 #include "WindowTestData.h"
 
 #include "order/OrderRecord.h"
@@ -6,11 +7,14 @@
 #include "ui/components/BrowserPane.h"
 #include "ui/components/DialogHooks.h"
 #include "ui/components/EditCombo.h"
+#include "ui/components/EntryLineEdit.h"
 #include "ui/windows/velmora.h"
 
+#include <QAbstractItemView>
 #include <QDate>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
@@ -23,6 +27,7 @@
 
 using namespace Qt::Literals::StringLiterals;
 using velmora::testing::fileNameBox;
+using velmora::testing::paintedSpan;
 using velmora::testing::pressOpen;
 using velmora::testing::whenModalShows;
 using velmora::testing::WindowTestData;
@@ -317,11 +322,35 @@ TEST_F(VelmoraWindow, browseTakesATypedNameOfAFileThatDoesNotExist) {
     EXPECT_EQ(pad.Text7->text(), "NEW1.PLT");
 }
 
-TEST_F(VelmoraWindow, printShopInformationShowsTheChosenShopsDetails) {
+// A shop's entry longer than the print-shop list: the closed list shows the start of the name
+// and the code inside the box, the drop-down every entry whole, the tooltip the whole entry.
+TEST_F(VelmoraWindow, aLongShopEntryKeepsItsNameAndCodeInSight) {
+    const QString entry = u"דפוס הצפון - שד' הנשיא 12 חיפה kod042"_s;
+    data.write("ruf25.dat", {entry, "Print House kod012"});
     auto& pad = openPad();
-    pad.Command3->click();
-    ASSERT_EQ(DialogHooks::shownMessages().size(), 1);
-    EXPECT_TRUE(DialogHooks::shownMessages().first().contains("Tel 03-1111111"));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&pad));
+    pad.Combo3->setListIndex(0);
+    const velmora::ui::EntryLineEdit* line = pad.Combo3->entryLine();
+    ASSERT_GT(line->fontMetrics().horizontalAdvance(entry), line->textArea().width())
+        << "too long for the box";
+
+    EXPECT_EQ(pad.Combo3->Text(), entry);
+    EXPECT_EQ(pad.Combo3->toolTip(), entry);
+    for (const QString& part : {u"דפוס הצפון"_s, u"kod042"_s}) {
+        const auto [from, to] = paintedSpan(line, part);
+        EXPECT_GE(from, line->textArea().left()) << part.toStdString();
+        EXPECT_LE(to, line->textArea().right() + 1) << part.toStdString();
+        // Inside the list's own box, too, not only inside its edit line.
+        EXPECT_TRUE(pad.Combo3->rect().contains(line->mapTo(pad.Combo3, QPoint(static_cast<int>(from), 1))));
+    }
+
+    pad.Combo3->showPopup();
+    QAbstractItemView* view = pad.Combo3->view();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view->window()));
+    const int margin = view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
+    const QRect item = view->visualRect(view->model()->index(0, 0));
+    EXPECT_GE(item.width() - 2 * margin, QFontMetrics(view->font()).horizontalAdvance(entry));
+    pad.Combo3->hidePopup();
 }
 
 } // namespace

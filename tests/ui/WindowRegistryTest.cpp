@@ -178,7 +178,9 @@ TEST_F(WindowRegistryTest, startWindowShowsTheStartPageOfTheSavedAddress) {
 TEST_F(WindowRegistryTest, startButtonOpensTheOrderPad) {
     // Both servers refuse: the start step reports it and still opens the order pad.
     registry().open<ui::start1>().start0->click();
-    EXPECT_TRUE(ui::DialogHooks::shownMessages().contains(QStringLiteral("Problems of Internet!!!")));
+    EXPECT_TRUE(
+        ui::DialogHooks::shownMessages().join(u'\n').startsWith(QStringLiteral("Problems of Internet!!!\n")))
+        << ui::DialogHooks::shownMessages().join(u'\n').toStdString();
     ASSERT_NE(registry().find<ui::velmora>(), nullptr);
     EXPECT_TRUE(registry().find<ui::velmora>()->isVisible());
     EXPECT_TRUE(registry().find<ui::start1>()->isVisible());

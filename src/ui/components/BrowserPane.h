@@ -1,8 +1,11 @@
 #pragma once
 
+#include "data/Result.h"
+#include "platform/MailProgram.h"
 #include "ui/components/MailLinkPage.h"
 
 #include <QFont>
+#include <QPageLayout>
 #include <QString>
 #include <QUrl>
 #include <QWebEngineView>
@@ -31,12 +34,25 @@ public:
     // Replaces the mail program (tests).
     void setMailHandler(MailLinkPage::MailHandler handler);
 
+    // The message a mailto: address stands for: its address, subject and body.
+    static platform::MailMessage mailMessageFor(const QUrl& url);
+
+    // The page as a PDF in the file (its text kept as text, its fonts embedded), written through
+    // the data layer: whole or not at all, with the permissions of any file the user creates.
+    // pdfSaved() follows once, when the file is written or could not be.
+    void savePdf(const QString& file, const QPageLayout& layout);
+
+signals:
+    void pdfSaved(const QString& file, const ::velmora::Status& outcome);
+
+public:
     // The URL an address stands for: web addresses as they are, everything else as a local file
     // path (a relative path taken from the program's current directory).
     static QUrl urlFor(const QString& address);
 
 private:
     MailLinkPage* m_page;
+    platform::MailProgram* m_mail;
     QUrl m_lastNavigated;
 };
 

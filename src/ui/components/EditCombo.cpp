@@ -1,14 +1,20 @@
 #include "ui/components/EditCombo.h"
 
+#include "ui/components/EntryLineEdit.h"
 #include "ui/components/TextDirection.h"
 
+#include <QAbstractItemView>
 #include <QLineEdit>
+#include <QStyle>
+
+#include <algorithm>
 
 namespace velmora::ui {
 
 EditCombo::EditCombo(QWidget* parent)
-    : QComboBox(parent) {
-    setEditable(true);
+    : QComboBox(parent)
+    , m_line(new EntryLineEdit(this)) {
+    setLineEdit(m_line);
     setInsertPolicy(QComboBox::NoInsert);
     setCompleter(nullptr);
     setDuplicatesEnabled(true);
@@ -20,6 +26,9 @@ EditCombo::EditCombo(QWidget* parent)
     // entries of the drop-down read each in its own direction.
     showProgramTextFromStart(lineEdit());
     setItemDelegate(new ReadingDirectionDelegate(this));
+    // The drop-down is made wide enough for its entries (showPopup); should the screen be
+    // narrower, an entry loses its end, never its middle, where a shop's name meets its code.
+    view()->setTextElideMode(Qt::ElideRight);
     connect(this, &QComboBox::activated, this, &EditCombo::onActivated);
 }
 
@@ -67,6 +76,38 @@ void EditCombo::Clear() {
 
 QString EditCombo::List(int index) const {
     return index >= 0 && index < count() ? itemText(index) : QString();
+}
+
+void EditCombo::setKeepsShopCode(bool on) {
+    m_line->setKeepsShopCode(on);
+    if (on) {
+        setToolTip(m_line->text());
+        connect(m_line, &QLineEdit::textChanged, this, &QWidget::setToolTip, Qt::UniqueConnection);
+    } else {
+        disconnect(m_line, &QLineEdit::textChanged, this, &QWidget::setToolTip);
+        setToolTip(QString());
+    }
+}
+
+int EditCombo::popupWidthNeeded() const {
+    const QAbstractItemView* list = view();
+    const QFontMetrics metrics(list->font());
+    int widest = 0;
+    for (int i = 0; i < count(); ++i)
+        widest = std::max(widest, metrics.horizontalAdvance(itemText(i)));
+    // The item's own margins (as the item views draw text), the list's frame and, when the list
+    // scrolls, its scroll bar.
+    const int textMargin = list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1;
+    int needed = widest + 2 * textMargin + 2 * list->style()->pixelMetric(QStyle::PM_DefaultFrameWidth);
+    if (count() > maxVisibleItems())
+        needed += list->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list);
+    return needed;
+}
+
+void EditCombo::showPopup() {
+    // Measured at each opening: the program refills and narrows its lists all the time.
+    view()->setMinimumWidth(popupWidthNeeded());
+    QComboBox::showPopup();
 }
 
 void EditCombo::onActivated(int index) {

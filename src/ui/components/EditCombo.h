@@ -5,6 +5,8 @@
 
 namespace velmora::ui {
 
+class EntryLineEdit;
+
 // A drop-down list whose edit line also takes typed text, with the rules the program's lists
 // rely on:
 // - Text() is the edit text: the chosen entry or whatever was typed.
@@ -20,6 +22,10 @@ namespace velmora::ui {
 // - setText() from the program counts like typing: the index becomes -1 and no Click() follows.
 // - Whatever the program or a choice puts into the edit line shows from its start
 //   (showProgramTextFromStart); typed text reads in its own direction.
+// - The drop-down is at least as wide as its longest entry, so that every entry reads whole (it
+//   may be wider than the box).
+// - A list of print shops (setKeepsShopCode) shows an entry too long for the box with the start of
+//   its name and its code in sight (EntryLineEdit), and the whole entry as the box's tooltip.
 class EditCombo : public QComboBox {
     Q_OBJECT
 public:
@@ -37,6 +43,14 @@ public:
     // Entry i, or the empty text when there is no such entry.
     QString List(int index) const;
 
+    // For lists of print-shop entries: see the class comment.
+    void setKeepsShopCode(bool on);
+    EntryLineEdit* entryLine() const { return m_line; }
+
+    // The width the drop-down needs for its longest entry, in pixels.
+    int popupWidthNeeded() const;
+    void showPopup() override;
+
 signals:
     // A choice from the list, by the user or by setListIndex.
     void Click();
@@ -45,6 +59,7 @@ private:
     void onActivated(int index);
     void onTextEdited();
 
+    EntryLineEdit* m_line;
     int m_index = -1;
 };
 

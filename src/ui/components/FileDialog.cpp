@@ -43,6 +43,8 @@ QStringList FileDialog::showOpen(QWidget* parent, const QString& filterList) {
     // one has these views.
     QFileDialog dialog(parent, QString(), lastDirectory(), toQtFilter(filterList));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
+    // Its texts are Hebrew (Qt's translation): laid out right to left, as the message boxes are.
+    dialog.setLayoutDirection(Qt::RightToLeft);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::AnyFile);
     for (const char* name : {"listView", "treeView"}) {
@@ -60,6 +62,7 @@ QStringList FileDialog::showOpen(QWidget* parent, const QString& filterList) {
 QString FileDialog::showSave(QWidget* parent, const QString& suggested, const QString& filterList,
                              const QString& suffix) {
     QFileDialog dialog(parent, QString(), suggested, toQtFilter(filterList));
+    dialog.setLayoutDirection(Qt::RightToLeft);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setDefaultSuffix(suffix);

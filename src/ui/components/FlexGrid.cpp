@@ -6,6 +6,7 @@
 #include <QEvent>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 
 #include <algorithm>
 #include <cmath>
@@ -147,6 +148,19 @@ void FlexGrid::setSort(int order) {
     syncCurrentCell();
 }
 
+void FlexGrid::sortByKey(int order, const CellKey& key) {
+    if ((order != SortAscending && order != SortDescending) || m_col < 0 || m_col >= Cols())
+        return;
+    m_internal = true;
+    m_model->sortRowsByKey(m_col, order == SortDescending, key);
+    m_internal = false;
+    syncCurrentCell();
+}
+
+void FlexGrid::setColToolTip(int col, bool on) {
+    m_model->setToolTipColumn(col, on);
+}
+
 int FlexGrid::compareCells(const QString& a, const QString& b) {
     return FlexGridModel::compareCells(a, b);
 }
@@ -160,6 +174,17 @@ void FlexGrid::focusInEvent(QFocusEvent* event) {
     m_internal = wasInternal;
     if (m_row == 0)
         syncCurrentCell();
+}
+
+void FlexGrid::keyPressEvent(QKeyEvent* event) {
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        if (m_row >= 1)
+            emit KeyEnter();
+        event->accept();
+        return;
+    }
+    QTableView::keyPressEvent(event);
 }
 
 void FlexGrid::changeEvent(QEvent* event) {

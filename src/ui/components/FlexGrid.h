@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <QTableView>
 
+#include <functional>
+#include <optional>
 #include <vector>
 
 namespace velmora::ui {
@@ -31,9 +33,13 @@ class FlexGridModel;
 // (« 99» < « 123», «-5» < « 3.5»). Otherwise the cells compare as text, character by character in
 // UTF-16 code order, letter case significant and blanks significant: a blank sorts before every
 // letter and digit, digits before Latin capitals, capitals before small letters, Latin before
-// Hebrew. Dates such as «05-03-04» are not numbers and compare as text. The sort is stable: rows
-// whose cells compare equal keep their order. The chosen row (Row()) keeps its position, so after a
-// sort it is whichever row has moved there.
+// Hebrew. Dates such as «05-03-04» are not numbers and compare as text; a caller that knows what
+// a column holds sorts it by a key of its own instead (sortByKey). The sort is stable: rows whose
+// cells compare equal keep their order. The chosen row (Row()) keeps its position, so after a sort
+// it is whichever row has moved there.
+//
+// Enter (or Return) on the chosen data row raises KeyEnter, a double click on a data row DblClick;
+// on the heading row, or before a row has been chosen, neither does anything.
 class FlexGrid : public QTableView {
     Q_OBJECT
 public:
@@ -80,6 +86,14 @@ public:
     void setCol(int col);
     // SortAscending or SortDescending by the current column; other values change nothing.
     void setSort(int order);
+    // The same by a key that the caller reads from each cell of the current column: the rows
+    // with a key in the key's order, then the rows whose cell has none, in the order they had.
+    using CellKey = std::function<std::optional<qint64>(QStringView)>;
+    void sortByKey(int order, const CellKey& key);
+
+    // The cells of the column show their whole text as a tooltip (for texts longer than the
+    // column is wide).
+    void setColToolTip(int col, bool on);
 
     // -1, 0 or 1 as the sort compares two cells.
     static int compareCells(const QString& a, const QString& b);
@@ -87,9 +101,12 @@ public:
 signals:
     // A double click on a data row (after the click has made it the current row).
     void DblClick();
+    // Enter or Return while a data row is the chosen row.
+    void KeyEnter();
 
 protected:
     void focusInEvent(QFocusEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:

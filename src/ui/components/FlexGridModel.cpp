@@ -272,6 +272,11 @@ QVariant FlexGridModel::data(const QModelIndex& index, int role) const {
         return index.column() == 0 ? QVariant(m_fixedBackground) : QVariant();
     case Qt::ForegroundRole:
         return index.column() == 0 ? QVariant(m_fixedForeground) : QVariant();
+    case Qt::ToolTipRole: {
+        const QString& text = cell(index.row(), index.column());
+        return m_tipColumns[static_cast<std::size_t>(index.column())] && !text.isEmpty() ? QVariant(text)
+                                                                                         : QVariant();
+    }
     default:
         return {};
     }
@@ -350,6 +355,7 @@ void FlexGridModel::setColumns(int cols) {
         beginRemoveColumns({}, cols, m_cols - 1);
     relayRows(cols);
     m_headings.resize(static_cast<std::size_t>(cols));
+    m_tipColumns.resize(static_cast<std::size_t>(cols));
     m_cols = cols;
     if (inserting)
         endInsertColumns();
@@ -457,7 +463,30 @@ void FlexGridModel::sortRows(int col, bool descending) {
             keys[k] = {numbers[k], ranks[k], isNumber[k] != 0};
         sortBy(keys.data(), compareKeys);
     }
+    showInOrder(std::move(order));
+}
 
+void FlexGridModel::sortRowsByKey(int col, bool descending, const CellKey& key) {
+    if (col < 0 || col >= m_cols || m_rows < 2)
+        return;
+    const auto n = static_cast<std::size_t>(m_rows);
+    std::vector<std::optional<qint64>> keys(n);
+    for (std::size_t k = 0; k < n; ++k)
+        keys[k] = key(m_cells[keptSlot(k, col)]);
+    // Rows without a key go after the others, in either direction, keeping their order.
+    std::vector<int> order = m_order;
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        const std::optional<qint64>& x = keys[static_cast<std::size_t>(a)];
+        const std::optional<qint64>& y = keys[static_cast<std::size_t>(b)];
+        if (!x || !y)
+            return x.has_value() && !y.has_value();
+        return descending ? *y < *x : *x < *y;
+    });
+    showInOrder(std::move(order));
+}
+
+void FlexGridModel::showInOrder(std::vector<int> order) {
+    const auto n = static_cast<std::size_t>(m_rows);
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     std::vector<int> newRowOfKept(n);
     for (std::size_t r = 0; r < n; ++r)
@@ -472,6 +501,12 @@ void FlexGridModel::sortRows(int col, bool descending) {
     m_order.swap(order);
     changePersistentIndexList(before, after);
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+void FlexGridModel::setToolTipColumn(int col, bool on) {
+    if (col < 0 || col >= m_cols)
+        return;
+    m_tipColumns[static_cast<std::size_t>(col)] = on;
 }
 
 void FlexGridModel::setFixedColumnBrushes(const QBrush& background, const QBrush& foreground) {

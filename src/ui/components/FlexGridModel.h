@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+#include <optional>
 #include <vector>
 
 namespace velmora::ui {
@@ -45,6 +47,14 @@ public:
     // Reorders the data rows by the cells of one column, stably (see FlexGrid for the order).
     // Persistent indexes follow their rows.
     void sortRows(int col, bool descending);
+    // What a sort by key reads of a cell: a number to order by, or none.
+    using CellKey = std::function<std::optional<qint64>(QStringView)>;
+    // Reorders the data rows by the keys of one column's cells, stably; rows whose cell has no
+    // key follow the others in either direction, in their present order.
+    void sortRowsByKey(int col, bool descending, const CellKey& key);
+
+    // The cells of the column answer with their whole text as their tooltip.
+    void setToolTipColumn(int col, bool on);
 
     // How the fixed column is drawn.
     void setFixedColumnBrushes(const QBrush& background, const QBrush& foreground);
@@ -63,12 +73,16 @@ private:
     }
     // Keeps the rows in the model's order again, the cells spaced for cols columns.
     void relayRows(int cols);
+    // Shows the kept rows in the order given (one entry per model row), persistent indexes
+    // following their rows.
+    void showInOrder(std::vector<int> order);
 
     int m_rows = 0;
     int m_cols = 0;
     std::vector<QString> m_cells; // m_rows * m_cols, row after row as the rows arrived
     std::vector<int> m_order;     // the kept row each model row shows
     std::vector<QString> m_headings;
+    std::vector<char> m_tipColumns; // per column: its cells' texts are their tooltips
     QBrush m_fixedBackground;
     QBrush m_fixedForeground;
 };

@@ -1,14 +1,11 @@
 #include "ui/components/MailLinkPage.h"
 
-#include <QDesktopServices>
-
 #include <utility>
 
 namespace velmora::ui {
 
 MailLinkPage::MailLinkPage(QObject* parent)
-    : QWebEnginePage(parent)
-    , m_mailHandler([](const QUrl& url) { QDesktopServices::openUrl(url); }) {}
+    : QWebEnginePage(parent) {}
 
 void MailLinkPage::setMailHandler(MailHandler handler) {
     m_mailHandler = std::move(handler);

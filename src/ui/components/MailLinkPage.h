@@ -16,7 +16,7 @@ public:
 
     explicit MailLinkPage(QObject* parent = nullptr);
 
-    // By default the desktop's mail program (QDesktopServices).
+    // Without one, a mailto: address goes nowhere (the browser pane sets the mail program's).
     void setMailHandler(MailHandler handler);
     // Hands the address to the mail handler.
     void sendMail(const QUrl& url) const;

@@ -46,11 +46,15 @@ hipus::hipus(WindowRegistry& registry, QWidget* parent)
     Label1 = control<QLabel>(this, "Label1");
     Texth1 = control<QLineEdit>(this, "Texth1");
     Command1 = control<CaptionButton>(this, "Command1");
+    Comboh->setKeepsShopCode(true);
     Inet1 = registry.makeTransfer(this);
     m_templateRequest = new history::ShopTemplateRequest(*Inet1, registry.dataDir(), this);
     setTabChain(this, {"Comboh", "Commandh", "Texth1", "Command1"});
 
     connect(Commandh, &QPushButton::clicked, this, &hipus::Commandh_Click);
+    // Enter in the type-ahead box or in the list's edit line searches, as "לבחור" does.
+    pressOnEnter(Texth1, Commandh);
+    pressOnEnter(Comboh->lineEdit(), Commandh);
     connect(Command1, &QPushButton::clicked, this, &hipus::Command1_Click);
     connect(Texth1, &QLineEdit::textChanged, this, &hipus::Texth1_Change);
     connect(Inet1, &platform::Inet::StateChanged, this, &hipus::Inet1_StateChanged);

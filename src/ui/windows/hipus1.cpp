@@ -37,6 +37,9 @@ hipus1::hipus1(WindowRegistry& registry, QWidget* parent)
     setTabChain(this, {"Comboh1", "Commandh1", "Texth1", "Command1"});
 
     connect(Commandh1, &QPushButton::clicked, this, &hipus1::Commandh1_Click);
+    // Enter in the type-ahead box or in the list's edit line searches, as "לבחור" does.
+    pressOnEnter(Texth1, Commandh1);
+    pressOnEnter(Comboh1->lineEdit(), Commandh1);
     connect(Command1, &QPushButton::clicked, this, &hipus1::Command1_Click);
     connect(Texth1, &QLineEdit::textChanged, this, &hipus1::Texth1_Change);
 

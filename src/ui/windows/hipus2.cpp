@@ -37,6 +37,9 @@ hipus2::hipus2(WindowRegistry& registry, QWidget* parent)
     setTabChain(this, {"Comboh2", "Commandh2", "Texth2", "Command1"});
 
     connect(Commandh2, &QPushButton::clicked, this, &hipus2::Commandh2_Click);
+    // Enter in the type-ahead box or in the list's edit line searches, as "לבחור" does.
+    pressOnEnter(Texth2, Commandh2);
+    pressOnEnter(Comboh2->lineEdit(), Commandh2);
     connect(Command1, &QPushButton::clicked, this, &hipus2::Command1_Click);
     connect(Texth2, &QLineEdit::textChanged, this, &hipus2::Texth2_Change);
 

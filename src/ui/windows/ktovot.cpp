@@ -92,6 +92,8 @@ ktovot::ktovot(WindowRegistry& registry, QWidget* parent)
     MSFlexGrid1->setRows(1);
 
     connect(Command1, &QPushButton::clicked, this, &ktovot::Command1_Click);
+    // Enter in the search box searches.
+    pressOnEnter(Text1, Command1);
     connect(Command2, &QPushButton::clicked, this, &ktovot::Command2_Click);
     connect(Command3, &QPushButton::clicked, this, &ktovot::Command3_Click);
     connect(Command4, &QPushButton::clicked, this, &ktovot::Command4_Click);

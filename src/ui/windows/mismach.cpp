@@ -1,14 +1,18 @@
 #include "ui/windows/mismach.h"
 
+#include "data/MessageText.h"
+
 #include "ui/CaptionButton.h"
 #include "ui/FormBuilder.h"
 #include "ui/components/BrowserPane.h"
 #include "ui/components/Dialogs.h"
 
 #include <QDir>
+#include <QKeySequence>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPrinter>
+#include <QShortcut>
 #include <QStandardPaths>
 #include <QWebEngineSettings>
 
@@ -38,6 +42,17 @@ mismach::mismach(WindowRegistry&, QWidget* parent)
     Command1 = control<CaptionButton>(this, "Command1");
     Command2 = control<CaptionButton>(this, "Command2");
     setTabChain(this, {"WebBrowser1", "Command1", "Command2"});
+    // A page of a print shop's form is an A4 sheet: the window may be made larger, up to the whole
+    // screen, and the page grows with it (resizeEvent). Smaller than this, the buttons would
+    // cover the page.
+    m_designSize = size();
+    m_designPane = WebBrowser1->geometry();
+    m_designButtonsTop = Command1->y();
+    setMinimumSize(twips(5400), twips(4200));
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    // Ctrl+P prints, as in every program that shows a document.
+    auto* print = new QShortcut(QKeySequence::Print, this);
+    connect(print, &QShortcut::activated, this, &mismach::Command1_Click);
     // The captions are Hebrew sentences: "כ-PDF" reads at the left end of its caption.
     for (CaptionButton* button : {Command1, Command2})
         button->setLayoutDirection(Qt::RightToLeft);
@@ -51,8 +66,7 @@ mismach::mismach(WindowRegistry&, QWidget* parent)
     // A page that asks to be printed (window.print()) gets the same print dialog.
     connect(WebBrowser1, &QWebEngineView::printRequested, this, &mismach::Command1_Click);
     connect(WebBrowser1, &QWebEngineView::printFinished, this, &mismach::WebBrowser1_PrintFinished);
-    connect(WebBrowser1, &QWebEngineView::pdfPrintingFinished, this,
-            &mismach::WebBrowser1_PdfPrintingFinished);
+    connect(WebBrowser1, &BrowserPane::pdfSaved, this, &mismach::WebBrowser1_PdfSaved);
     connect(WebBrowser1, &QWebEngineView::loadStarted, this, [this] {
         m_loading = true;
         updateButtons();
@@ -66,6 +80,16 @@ mismach::mismach(WindowRegistry&, QWidget* parent)
 // The view goes before the printer it may still be printing to.
 mismach::~mismach() {
     delete WebBrowser1;
+}
+
+void mismach::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    // The page takes every pixel the window gains or loses; the buttons keep their place at the
+    // bottom left corner.
+    const QSize change = size() - m_designSize;
+    WebBrowser1->setGeometry(m_designPane.adjusted(0, 0, change.width(), change.height()));
+    for (CaptionButton* button : {Command1, Command2})
+        button->move(button->x(), m_designButtonsTop + change.height());
 }
 
 QString mismach::titleFor(const QString& orderNumber) {
@@ -125,16 +149,15 @@ void mismach::Command2_Click() {
         return;
     m_saving = true;
     updateButtons();
-    WebBrowser1->printToPdf(file, pageLayout());
+    WebBrowser1->savePdf(file, pageLayout());
 }
 
-void mismach::WebBrowser1_PdfPrintingFinished(const QString& file, bool ok) {
+void mismach::WebBrowser1_PdfSaved(const QString& file, const Status& outcome) {
     m_saving = false;
     updateButtons();
-    if (!ok)
-        Dialogs::message(
-            this,
-            QStringLiteral(u"לא ניתן לשמור את מסמך ההזמנה בקובץ %1.").arg(QDir::toNativeSeparators(file)));
+    if (!outcome)
+        Dialogs::message(this, QStringLiteral(u"לא ניתן לשמור את מסמך ההזמנה בקובץ %1.\n%2")
+                                   .arg(data::isolatedPath(QDir::toNativeSeparators(file)), outcome.error()));
 }
 
 } // namespace velmora::ui

@@ -1,5 +1,9 @@
 #pragma once
 
+#include "data/Result.h"
+
+#include <QRect>
+#include <QSize>
 #include <QString>
 #include <QWidget>
 
@@ -17,6 +21,7 @@ class WindowRegistry;
 // settings name no viewer of their own, the submitted order's, a re-shown one's or a document
 // as sent. Its title names the order. Print goes through the system's print dialog; Save as PDF
 // asks for a file and prints the page into it, A4 portrait, text kept as text with its fonts.
+// Ctrl+P prints too. The window can be resized and maximised; the page fills what it gains.
 class mismach : public QWidget {
     Q_OBJECT
 public:
@@ -36,9 +41,12 @@ public:
     void Command1_Click(); // the print dialog, then the page to the printer chosen
     void Command2_Click(); // the save dialog, then the page as PDF into the file chosen
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     void WebBrowser1_PrintFinished(bool ok);
-    void WebBrowser1_PdfPrintingFinished(const QString& file, bool ok);
+    void WebBrowser1_PdfSaved(const QString& file, const Status& outcome);
     void updateButtons();
 
     std::unique_ptr<QPrinter> m_printer; // the printer of the print job under way
@@ -46,6 +54,9 @@ private:
     bool m_printing = false;
     bool m_saving = false;
     QString m_orderNumber;
+    QSize m_designSize; // the window and its page as designed, which a resize grows
+    QRect m_designPane;
+    int m_designButtonsTop = 0;
 };
 
 } // namespace velmora::ui

@@ -70,6 +70,11 @@ start1::start1(WindowRegistry& registry, QWidget* parent)
     m_startStep = new startup::StartStep(*Inet1, registry.dataDir(), context.primaryServer,
                                          context.fallbackServer, *this, this);
     connect(start0, &QPushButton::clicked, this, &start1::start0_Click);
+    // An order pad opened by an earlier start (one whose download failed) shows the new shops.
+    connect(m_startStep, &startup::StartStep::directoryReplaced, this, [this] {
+        if (velmora* pad = m_registry.find<velmora>())
+            pad->reloadShops();
+    });
     connect(Inet1, &platform::Inet::StateChanged, this, &start1::Inet1_StateChanged);
     loadStep();
 }

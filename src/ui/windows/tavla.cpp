@@ -3,6 +3,7 @@
 #include "data/Cp1255.h"
 #include "data/Numbers.h"
 #include "history/JournalSearch.h"
+#include "history/OrderDate.h"
 #include "history/PreviousOrder.h"
 #include "history/Reshow.h"
 #include "order/OrderSubmitter.h"
@@ -61,9 +62,11 @@ tavla::tavla(WindowRegistry& registry, QWidget* parent)
     setTabChain(this, {"Commandt1", "MSFlexGrid1", "Command1", "Command2", "Command3", "Command4", "Command5",
                        "Command7", "Command6"});
 
-    // Seven columns; the searches fill the heading row and append one row per order.
+    // Seven columns; the searches fill the heading row and append one row per order. A shop's
+    // entry is longer than its column: the cell shows the whole entry as its tooltip.
     MSFlexGrid1->setCols(7);
     MSFlexGrid1->setRows(1);
+    MSFlexGrid1->setColToolTip(3, true);
 
     connect(Commandt1, &QPushButton::clicked, this, &tavla::Commandt1_Click);
     connect(Command1, &QPushButton::clicked, this, &tavla::Command1_Click);
@@ -73,6 +76,11 @@ tavla::tavla(WindowRegistry& registry, QWidget* parent)
     connect(Command5, &QPushButton::clicked, this, &tavla::Command5_Click);
     connect(Command6, &QPushButton::clicked, this, &tavla::Command6_Click);
     connect(Command7, &QPushButton::clicked, this, &tavla::Command7_Click);
+    // Enter or a double click on an order's row shows it, as "Show, print and save" does. The
+    // button is pressed once the key or the click has been handled, so the grid is not in the
+    // middle of its own event while the order is shown (and while a message box waits).
+    connect(MSFlexGrid1, &FlexGrid::KeyEnter, Commandt1, &QAbstractButton::click, Qt::QueuedConnection);
+    connect(MSFlexGrid1, &FlexGrid::DblClick, Commandt1, &QAbstractButton::click, Qt::QueuedConnection);
 }
 
 void tavla::prepareTable() {
@@ -208,7 +216,10 @@ void tavla::Command3_Click() {
 }
 
 void tavla::Command4_Click() {
-    sortBy(2);
+    // By the day each date names, newest first like the other sorts; a date that names no day
+    // goes to the end.
+    MSFlexGrid1->setCol(2);
+    MSFlexGrid1->sortByKey(FlexGrid::SortDescending, history::orderDay);
 }
 
 void tavla::Command5_Click() {

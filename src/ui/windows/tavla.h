@@ -46,7 +46,7 @@ public:
     void Command1_Click();  // sort by project
     void Command2_Click();  // sort by account
     void Command3_Click();  // sort by order number
-    void Command4_Click();  // sort by date
+    void Command4_Click();  // sort by date, newest first
     void Command5_Click();  // help
     void Command6_Click();  // order again: the chosen order into the order pad
     void Command7_Click();  // the chosen order's document as it was sent
@@ -72,7 +72,8 @@ public:
     void appendOrders(OrderRows& orders);
 
 private:
-    // The generic descending sort by the column, whole rows moving.
+    // The generic descending sort by the column, whole rows moving (the order number, the
+    // project, the account).
     void sortBy(int col);
     // The record number of the current row; none (after the message) for the heading row.
     std::optional<qsizetype> chosenRecord();

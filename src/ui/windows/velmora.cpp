@@ -5,11 +5,13 @@
 #include "data/FileIo.h"
 #include "order/LoadStep.h"
 #include "order/OrderSubmitter.h"
+#include "order/ShopCode.h"
 #include "order/Submission.h"
 #include "platform/Inet.h"
 #include "startup/ServerFailover.h"
 #include "tools/EmailPage.h"
 #include "tools/ListNarrowing.h"
+#include "tools/ShopDirectory.h"
 #include "ui/CaptionButton.h"
 #include "ui/FormBuilder.h"
 #include "ui/WindowRegistry.h"
@@ -20,10 +22,13 @@
 #include "ui/windows/hipus1.h"
 #include "ui/windows/hipus2.h"
 #include "ui/windows/ktovot.h"
+#include "ui/windows/meida.h"
 
 #include <QDate>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QStyleHints>
 
 #include <algorithm>
 #include <array>
@@ -161,6 +166,8 @@ velmora::velmora(WindowRegistry& registry, QWidget* parent)
     QPalette status = Text23->palette();
     status.setColor(QPalette::Text, QColor(0xFF, 0x00, 0x00));
     Text23->setPalette(status);
+    // A shop's entry is often longer than the box: the box keeps the shop's code in sight.
+    Combo3->setKeepsShopCode(true);
 
     setTabChain(this,
                 {"text1",     "Text2",     "Combo1",      "Combo2",    "Combo3",    "Text4",     "Text3",
@@ -469,10 +476,39 @@ void velmora::Combo3_Click() {
 }
 
 void velmora::showServerInUse(startup::Server server, const QString& base) {
-    // Submission refuses an order while the status line begins with "א" (no shop chosen yet).
-    if (Text23->text().startsWith(u'\u05D0'))
+    // The status line names the chosen shop only; the server the orders go to is told where the
+    // user looks before sending one.
+    Command1->setToolTip(startup::serverInUseText(server, base));
+}
+
+void velmora::reloadShops() {
+    const Result<QList<QByteArray>> shops = order::loadShops(m_registry.dataDir());
+    if (!shops) {
+        Dialogs::message(this, shops.error());
         return;
-    Text23->setText(startup::serverInUseText(server, base));
+    }
+    const QString chosen = Combo3->Text();
+    const bool shopChosen = !Text23->text().startsWith(u'\u05D0');
+    Combo3->Clear();
+    for (const QByteArray& entry : *shops)
+        Combo3->AddItem(data::fromCp1255(entry));
+    // The shop the user chose stays chosen while the directory still lists it, by its entry or,
+    // renamed, by its code (the choice runs again, so the status line and the e-mail page follow
+    // the new directory); otherwise the pad asks for a shop, as after loading.
+    int kept = shopChosen ? Combo3->findText(chosen, Qt::MatchExactly | Qt::MatchCaseSensitive) : -1;
+    if (shopChosen && kept < 0) {
+        const double code = order::shopCodeNumber(data::toCp1255(chosen));
+        for (int i = 0; i < Combo3->ListCount() && kept < 0; ++i) {
+            if (order::shopCodeNumber(data::toCp1255(Combo3->List(i))) == code)
+                kept = i;
+        }
+    }
+    if (kept >= 0) {
+        Combo3->setListIndex(kept);
+        return;
+    }
+    Combo3->setListIndex(0);
+    Text23->setText(QString::fromUtf16(order::kChooseShopReminder));
 }
 
 order::OrderSubmitter* velmora::makeSubmission() {
@@ -505,8 +541,14 @@ order::OrderSubmitter* velmora::makeSubmission() {
 }
 
 void velmora::Command1_Click() {
-    // A click while a submission waits for the server does nothing (the button is disabled
-    // then, and the submission refuses to start twice).
+    // A double click is one press. With a quick server the first submission may be over, and
+    // the button enabled again, before the second click of it arrives: that click starts no
+    // second order. A click while a submission waits for the server does nothing either (the
+    // button is disabled then, and the submission refuses to start twice).
+    const int doubleClick = QGuiApplication::styleHints()->mouseDoubleClickInterval();
+    if (m_lastSubmitPress.isValid() && m_lastSubmitPress.elapsed() < doubleClick)
+        return;
+    m_lastSubmitPress.start();
     m_submission->submit();
 }
 
@@ -528,17 +570,15 @@ void velmora::Command11_Click() {
 }
 
 void velmora::Command3_Click() {
-    // "Information on print shops": the chosen shop's line of the directory details (address,
-    // fax, telephone, e-mail as the directory gives them).
-    const QString entry = Combo3->Text();
-    const Result<QByteArray> details = data::readFile(m_registry.dataDir().file(data::files::kShopDetails));
-    const std::optional<QByteArray> shop =
-        details ? tools::findShopEntry(data::toCp1255(entry), *details) : std::nullopt;
-    if (entry.isEmpty() || !shop) {
-        Dialogs::message(this, QStringLiteral(u"אין פרטים על מכון ההעתקות \"%1\".").arg(entry));
+    // "Information on print shops": every shop of the directory, in a table of its own, read
+    // afresh at each press (a start step may have downloaded a new directory since).
+    const Result<tools::ShopDirectory> directory = tools::readShopDirectory(m_registry.dataDir());
+    if (!directory) {
+        Dialogs::message(this, directory.error());
         return;
     }
-    Dialogs::message(this, entry + u'\n' + data::fromCp1255(*shop));
+    m_registry.ensure<meida>().showDirectory(*directory);
+    m_registry.open<meida>();
 }
 
 void velmora::browse(int row) {

@@ -5,6 +5,7 @@
 #include "startup/ServerSelector.h"
 #include "ui/components/Dialogs.h"
 
+#include <QElapsedTimer>
 #include <QWidget>
 
 class QLabel;
@@ -136,9 +137,13 @@ public:
     // The submission that Command1 runs (tests watch its requests).
     order::OrderSubmitter& submission() const { return *m_submission; }
 
-    // The status line names the server in use after a switch to the other server. The reminder
-    // to choose a print shop stays, since submission refuses an order while it is there.
+    // The server the orders go to after a switch to the other one: the submit button's tooltip
+    // names it (the status line names the chosen shop only).
     void showServerInUse(startup::Server server, const QString& base);
+
+    // The start step brought a new print-shop directory: the shop list is filled from it again,
+    // keeping the user's choice when the shop is still listed.
+    void reloadShops();
 
     // The controls of file row 0..4 and of recipient row 0..4.
     QLineEdit* fileNameBox(int row) const;
@@ -160,6 +165,7 @@ private:
 
     WindowRegistry& m_registry;
     order::OrderSubmitter* m_submission = nullptr;
+    QElapsedTimer m_lastSubmitPress; // the press of Command1 that started the last submission
 };
 
 } // namespace velmora::ui
