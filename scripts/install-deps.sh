@@ -11,7 +11,12 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-webengine-dev qt6-webengine-dev-tools
   libqt6opengl6-dev libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  libcpp-httplib-dev libsqlite3-dev libssl-dev libpq-dev
+  libsqlite3-dev libssl-dev libpq-dev
+  # The web service's HTTP layer: Boost.Beast on Boost.Asio (header-only), and the gzip and
+  # Brotli coders of its compressed replies.
+  libboost-dev zlib1g-dev libbrotli-dev
+  # The service's tests use cpp-httplib's client (plain and HTTPS).
+  libcpp-httplib-dev
   # HTTPS tests make their self-signed certificates with the openssl command.
   openssl
   # PostgreSQL's server: the service's tests start throw-away clusters of their own with it.

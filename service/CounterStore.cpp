@@ -51,19 +51,28 @@ std::string withoutPassword(std::string_view url) {
 
 // A request waits for its answer on a mutex and condition variable of its own, which block in the
 // kernel at once. (A semaphore or an atomic wait spins and yields first: with one waiter per
-// connection, that spinning took more processor time than the rest of the number's work.)
+// connection, that spinning took more processor time than the rest of the number's work.) A
+// request taken without waiting (nextAsync) lives on the heap and is answered by its callback.
 struct CounterStore::Request {
-    explicit Request(const std::string& shopCode)
-        : code(shopCode) {}
-    const std::string& code;
+    explicit Request(std::string shopCode, Answer whenAnswered = {})
+        : code(std::move(shopCode))
+        , callback(std::move(whenAnswered)) {}
+    const std::string code;
     Issue issue;
+    Answer callback;
 
-    void answer() {
+    // Answers the request; one taken without waiting is deleted then.
+    static void answer(Request* request) {
+        if (request->callback) {
+            const std::unique_ptr<Request> done(request);
+            done->callback(std::move(done->issue));
+            return;
+        }
         // Notified under the lock: the requester cannot return (and destroy the request) before
         // the writer lets go of it.
-        const std::lock_guard lock(mutex);
-        answered = true;
-        condition.notify_one();
+        const std::lock_guard lock(request->mutex);
+        request->answered = true;
+        request->condition.notify_one();
     }
     void waitForAnswer() {
         std::unique_lock lock(mutex);
@@ -105,23 +114,35 @@ std::unique_ptr<CounterStore> CounterStore::open(std::unique_ptr<CounterDatabase
     return std::unique_ptr<CounterStore>(new CounterStore(std::move(database)));
 }
 
+bool CounterStore::enqueue(Request* request) {
+    std::lock_guard lock(m_mutex);
+    if (m_stopping)
+        return false;
+    m_queue.push_back(request);
+    ++m_waiting;
+    // The writer waits for the first request, or for as many as it gathers. Notified under the
+    // lock: once that is released the request may be answered and the store stopped.
+    if (m_queue.size() == 1 || m_queue.size() == m_gatherTarget)
+        m_wake.notify_one();
+    return true;
+}
+
 CounterStore::Issue CounterStore::next(const std::string& code) {
     Request request(code);
-    {
-        std::lock_guard lock(m_mutex);
-        if (m_stopping) {
-            request.issue.error = "the service is stopping";
-            return request.issue;
-        }
-        m_queue.push_back(&request);
-        ++m_waiting;
-        // The writer waits for the first request, or for as many as it gathers. Notified under the
-        // lock: once that is released the request may be answered and the store stopped.
-        if (m_queue.size() == 1 || m_queue.size() == m_gatherTarget)
-            m_wake.notify_one();
+    if (!enqueue(&request)) {
+        request.issue.error = "the service is stopping";
+        return request.issue;
     }
     request.waitForAnswer();
     return std::move(request.issue);
+}
+
+bool CounterStore::nextAsync(const std::string& code, Answer answer) {
+    auto request = std::make_unique<Request>(code, std::move(answer));
+    if (!enqueue(request.get()))
+        return false;
+    request.release(); // the writer answers and deletes it
+    return true;
 }
 
 std::size_t CounterStore::waiting() const {
@@ -167,7 +188,7 @@ void CounterStore::writerLoop() {
         }
         // A requester may return as soon as it is answered: its request is not touched after that.
         for (Request* request : batch)
-            request->answer();
+            Request::answer(request);
         batch.clear();
     }
 }

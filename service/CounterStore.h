@@ -5,6 +5,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -58,6 +59,13 @@ public:
     // The shop's next order number, once the transaction that moved the counter past it is on disk.
     Issue next(const std::string& code);
 
+    // The same without waiting: `answer` gets the outcome once the transaction is on disk (or has
+    // failed), called on the store's writer thread, so it must be quick (hand the outcome on). A
+    // request taken is always answered, also when the store is stopping. False when the store
+    // stops already (answer is not called).
+    using Answer = std::function<void(Issue)>;
+    bool nextAsync(const std::string& code, Answer answer);
+
     // Requests taken but not answered yet (queued or in the transaction under way).
     std::size_t waiting() const;
     // Transactions committed so far.
@@ -68,6 +76,7 @@ private:
     // The longest a transaction waits for more requests to join it.
     static constexpr std::chrono::microseconds kMaxGather{2000};
     explicit CounterStore(std::unique_ptr<CounterDatabase> database);
+    bool enqueue(Request* request);
     void writerLoop();
     void serve(std::vector<Request*>& batch);
 

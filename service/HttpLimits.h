@@ -1,26 +1,21 @@
 #pragma once
 
 #include <cstddef>
-#include <memory>
-#include <string>
-
-namespace httplib {
-class Server;
-struct Request;
-} // namespace httplib
 
 namespace velmora::service {
 
 // What one client may send or hold, and how much work may wait. Every value has a command-line
 // option (see ServiceConfig.cpp); the defaults suit the order pad, whose requests are a short GET
 // with a handful of headers.
+//
+// A connection costs a socket and a few hundred bytes while it only sends, waits or idles: its
+// bytes are read as they come, and a request goes to a worker only once its head (and any body)
+// is whole.
 struct HttpLimits {
-    // Worker threads; each serves one connection at a time.
+    // Worker threads; each serves one whole request at a time.
     int threads = 32;
-    // Connections accepted while every worker is busy wait for one, up to this many; beyond that
-    // a connection is answered 503 with Retry-After by a small turn-away crew, and when that crew
-    // is behind as well, the service stops accepting until there is room (the kernel's listen
-    // backlog holds the rest). Nothing waits without bound.
+    // Whole requests that find every worker busy wait for one, up to this many; beyond that they
+    // are answered 503 with Retry-After at once. Nothing waits without bound.
     int maxQueued = 64;
     // A client that sends nothing (or takes nothing) for this long is cut off, in every read and
     // write of a request.
@@ -30,48 +25,35 @@ struct HttpLimits {
     // byte, however slowly and steadily it trickles in.
     int requestTimeoutSeconds = 10;
     // A kept-alive connection serves at most this many requests, and is closed after this long
-    // without the next one.
+    // without the next one (or without a first one).
     int keepAliveMaxRequests = 100;
     int keepAliveTimeoutSeconds = 2;
     // The request target (path and query, as sent), the number of header fields and their total
-    // size (names and values). The HTTP library refuses any single line over 8 KiB on its own.
+    // size (names and values). Any single line of a request head over 8 KiB is refused as well.
     int maxUrlBytes = 2048;
     int maxHeaders = 50;
     int maxHeaderBytes = 8192;
+    // Connections open at once; beyond that the service accepts no more until one closes (the
+    // kernel's listen backlog holds the rest). Also kept below the process's limit of open files.
+    int maxConnections = 10000;
 
     // The largest value each option takes (the smallest is 1).
     static constexpr int kMaxThreads = 1024;
     static constexpr int kMaxQueued = 100000;
     static constexpr int kMaxSeconds = 3600;
     static constexpr int kMaxKeepAliveRequests = 100000;
-    static constexpr int kMaxUrlBytes = 8192; // the library's own cap on the request line
+    static constexpr int kMaxUrlBytes = 8192; // the cap on any line of the head
     static constexpr int kMaxHeaders = 1000;
     static constexpr int kMaxHeaderBytes = 1 << 20;
+    static constexpr int kMaxConnections = 1000000;
+
+    // The longest line of a request head, its line end included: a longer request line is
+    // refused with 414, a longer field line with 400.
+    static constexpr std::size_t kMaxLineBytes = 8192;
 };
 
-// A plain HTTP server that reads every request under the limits as it comes in: no more bytes
-// than the target, the header fields and a body may take together (so that a client cannot make
-// the service hold an endless list of fields before it is refused), and nothing after the
-// request's time-out. It also keeps a connection's read-ahead from one request to the next, so
-// pipelined requests are all answered, and answers a client that already closed its sending
-// side. applyLimits() still applies.
-std::unique_ptr<httplib::Server> makeBoundedServer(const HttpLimits& limits, std::size_t maxBodyBytes);
-
-// Makes the bounded server close the connection once the reply being made is out: after a
-// request it could not frame, what follows on the connection is no request to trust, and a
-// client turned away should not stay. Call on the thread serving the request.
-void closeAfterReply();
-
-// The most bytes a request's head and body may take on the wire under the limits.
-std::size_t requestByteBudget(const HttpLimits& limits, std::size_t maxBodyBytes);
-
-// Puts the limits on a server (plain or TLS): time-outs, keep-alive bounds, the bounded worker
-// queue with its 503 answer. checkRequest() does the rest, from the pre-routing handler.
-void applyLimits(httplib::Server& server, const HttpLimits& limits);
-
-// The status a parsed request is refused with under the limits (414, 431, 400 for a header field
-// that is no field, or 503 when it came in while the service was overloaded), 0 when it may go
-// on. Call on the thread serving it.
-int checkRequest(const httplib::Request& req, const HttpLimits& limits);
+// The most bytes a request's head may take on the wire under the limits: its request line, the
+// header fields with their separators and line ends, and the empty line.
+std::size_t headByteBudget(const HttpLimits& limits);
 
 } // namespace velmora::service

@@ -133,32 +133,45 @@ Reply Routes::addressPage(std::string_view fileName, std::string_view hostHeader
     return reply;
 }
 
-Reply Routes::orderNumber(std::string_view code) const {
+std::string Routes::numberToTake(std::string_view method, std::string_view path) const {
+    std::string_view code;
+    if (method != "GET" || SiteFiles::isUnsafePath(path) || !between(path, "/cgi-bin/scr", "n.pl", code))
+        return {};
     const Shop* shop = m_shops.find(code);
-    if (shop == nullptr)
+    return shop != nullptr && shop->served ? shop->code : std::string();
+}
+
+Reply Routes::orderNumberReply(const CounterStore::Issue& issue) {
+    switch (issue.outcome) {
+    case CounterStore::Outcome::Issued:
+        break;
+    case CounterStore::Outcome::UnknownShop:
         return errorReply(404);
-    long long number = kNotServed;
-    if (shop->served) {
-        const CounterStore::Issue issue = m_counters.next(shop->code);
-        switch (issue.outcome) {
-        case CounterStore::Outcome::Issued:
-            number = issue.number;
-            break;
-        case CounterStore::Outcome::UnknownShop:
-            return errorReply(404);
-        case CounterStore::Outcome::Busy: {
-            Reply reply = errorReply(503);
-            reply.headers.emplace_back("Retry-After", "1");
-            return reply;
-        }
-        case CounterStore::Outcome::Failed:
-            return errorReply(500);
-        }
+    case CounterStore::Outcome::Busy: {
+        Reply reply = errorReply(503);
+        reply.headers.emplace_back("Retry-After", "1");
+        return reply;
     }
+    case CounterStore::Outcome::Failed:
+        return errorReply(500);
+    }
+    return numberPage(issue.number);
+}
+
+Reply Routes::numberPage(long long number) {
     Reply reply = textReply(orderNumberPage(number), "text/html; charset=windows-1255");
     // Every request must reach the counter: nothing on the way may answer from a cache.
     reply.headers.emplace_back("Cache-Control", "no-store");
     return reply;
+}
+
+Reply Routes::orderNumber(std::string_view code) const {
+    const Shop* shop = m_shops.find(code);
+    if (shop == nullptr)
+        return errorReply(404);
+    if (!shop->served)
+        return numberPage(kNotServed);
+    return orderNumberReply(m_counters.next(shop->code));
 }
 
 Reply Routes::orderTemplate(std::string_view code) const {

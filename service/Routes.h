@@ -38,6 +38,18 @@ public:
 
     Reply handle(std::string_view method, std::string_view path, std::string_view hostHeader) const;
 
+    // The order number of a served shop is answered without a thread waiting for it: when the
+    // request is one (the shop's code, else empty), the caller takes the number from the
+    // counters (takeNumber) and makes the reply of its outcome (orderNumberReply); handle()
+    // answers it the same way, waiting.
+    std::string numberToTake(std::string_view method, std::string_view path) const;
+    bool takeNumber(const std::string& code, CounterStore::Answer answer) const {
+        return m_counters.nextAsync(code, std::move(answer));
+    }
+    // Numbers asked for and not answered yet.
+    std::size_t numbersWaiting() const { return m_counters.waiting(); }
+    static Reply orderNumberReply(const CounterStore::Issue& issue);
+
     // The order-number page: the number stands on the line after "</center>".
     static std::string orderNumberPage(long long number);
 
@@ -50,6 +62,7 @@ public:
 private:
     Reply addressPage(std::string_view fileName, std::string_view hostHeader) const;
     Reply orderNumber(std::string_view code) const;
+    static Reply numberPage(long long number);
     Reply orderTemplate(std::string_view code) const;
     Reply staticFile(std::string_view path) const;
 

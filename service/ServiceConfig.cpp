@@ -19,7 +19,7 @@ struct NumberOption {
 constexpr NumberOption kNumberOptions[] = {
     {"--threads", &HttpLimits::threads, HttpLimits::kMaxThreads, "worker threads"},
     {"--max-queued", &HttpLimits::maxQueued, HttpLimits::kMaxQueued,
-     "connections waiting for a busy worker; beyond that 503"},
+     "whole requests waiting for a busy worker; beyond that 503"},
     {"--read-timeout", &HttpLimits::readTimeoutSeconds, HttpLimits::kMaxSeconds,
      "seconds a client may send nothing while it sends a request"},
     {"--write-timeout", &HttpLimits::writeTimeoutSeconds, HttpLimits::kMaxSeconds,
@@ -35,6 +35,8 @@ constexpr NumberOption kNumberOptions[] = {
     {"--max-headers", &HttpLimits::maxHeaders, HttpLimits::kMaxHeaders, "header fields; beyond 431"},
     {"--max-header-bytes", &HttpLimits::maxHeaderBytes, HttpLimits::kMaxHeaderBytes,
      "header names and values together; beyond 431"},
+    {"--max-connections", &HttpLimits::maxConnections, HttpLimits::kMaxConnections,
+     "connections open at once; beyond that none is taken until one ends"},
 };
 
 } // namespace

@@ -1,13 +1,18 @@
-// Journal benchmark: writes a journal of realistic orders, then times, on that same file,
+// Journal benchmark: writes a journal of realistic orders (one of them, half-way, with a project
+// of its own), then times, on that same file,
 //   - wc -l, as the floor of reading the file once;
 //   - Journal::read() of the last order (all the lines before it passed over, its 38 decoded);
 //   - the in-process record scan (the first 5 slots decoded as the searches do, and all 38);
-//   - velmora-journal export --format csv / json, output to /dev/null;
-// and prints the best and median of several runs and their ratios to wc -l.
+//   - the journal tool as whole processes, start-up included, output to /dev/null:
+//     velmora-journal show N of the last order, search --project finding the one order, and
+//     export --format csv / json;
+// and prints the best and median of several runs and their ratios to wc -l, and the peak
+// resident memory of each tool process.
 //
 // --memory-orders N then writes a second journal of N orders (a million orders is about 1 GB),
 // scans it with 5 slots decoded in this process and prints the process's peak resident memory
-// before and after the scan: the readers keep one block of the file in memory, not the file.
+// before and after the scan: the readers keep one block of the file in memory, not the file;
+// and the peak memory of velmora-journal export of that journal, beside the export of the first.
 //
 //   journal_bench --tool PATH/velmora-journal [--orders N] [--runs R] [--journal FILE]
 //                 [--memory-orders N]
@@ -31,6 +36,7 @@
 using velmora::bench::measure;
 using velmora::bench::peakResidentMb;
 using velmora::bench::runToNull;
+using velmora::bench::runToNullPeakMb;
 using velmora::bench::Timing;
 using velmora::data::Journal;
 using velmora::data::JournalRecord;
@@ -41,13 +47,16 @@ qint64 fileSize(const QString& path) {
     return QFile(path).size();
 }
 
+// The project of the one order that the search finds.
+const QString kUniqueProject = QStringLiteral(u"פרויקט אחד בלבד");
+
 } // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QString tool;
     QString journalPath;
-    int orders = 100000;
+    int orders = 200000; // about 220 MB
     int runs = 5;
     int memoryOrders = 0;
     const QStringList args = app.arguments();
@@ -77,7 +86,11 @@ int main(int argc, char** argv) {
     const auto generate = [](const QString& path, int count) {
         QElapsedTimer timer;
         timer.start();
-        if (velmora::bench::writeSampleJournal(path, count) < 0) {
+        const auto oneUnique = [count](int n, JournalRecord& r) {
+            if (n == count / 2 + 1)
+                r.slot(4) = velmora::data::toCp1255(kUniqueProject);
+        };
+        if (velmora::bench::writeSampleJournal(path, count, oneUnique) < 0) {
             std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
             std::exit(1);
         }
@@ -113,18 +126,36 @@ int main(int argc, char** argv) {
     });
     const Timing scanFive = measure(runs, scanOf(journalPath, orders, 5));
     const Timing scanAll = measure(runs, scanOf(journalPath, orders, JournalRecord::kSlots));
-    const Timing csv = measure(runs, [&] {
-        return runToNull(tool, {QStringLiteral("export"), journalPath});
-    });
-    const Timing json = measure(runs, [&] {
-        return runToNull(tool, {QStringLiteral("export"), QStringLiteral("--format"), QStringLiteral("json"),
-                                journalPath});
-    });
+    // The tool as whole processes; each keeps its peak memory of the last run.
+    const auto toolRun = [&](const QStringList& arguments, double& peakMb) {
+        return [&, arguments] {
+            peakMb = runToNullPeakMb(tool, arguments);
+            return peakMb >= 0;
+        };
+    };
+    double showMb = 0;
+    double searchMb = 0;
+    double csvMb = 0;
+    double jsonMb = 0;
+    const QStringList showLast = {QStringLiteral("show"), QString::number(orders), journalPath};
+    const QStringList searchOne = {QStringLiteral("search"), QStringLiteral("--project"), kUniqueProject,
+                                   journalPath};
+    const QStringList exportCsv = {QStringLiteral("export"), journalPath};
+    const QStringList exportJson = {QStringLiteral("export"), QStringLiteral("--format"),
+                                    QStringLiteral("json"), journalPath};
+    const Timing show = measure(runs, toolRun(showLast, showMb));
+    const Timing search = measure(runs, toolRun(searchOne, searchMb));
+    const Timing csv = measure(runs, toolRun(exportCsv, csvMb));
+    const Timing json = measure(runs, toolRun(exportJson, jsonMb));
 
-    std::printf("\n%-40s %9s %9s %8s %8s\n", "measurement", "best ms", "median ms", "best/wc", "med/wc");
-    const auto row = [&](const QByteArray& name, const Timing& t) {
-        std::printf("%-40s %9.1f %9.1f %8.2f %8.2f\n", name.constData(), t.best, t.median, t.best / wc.best,
+    std::printf("\n%-44s %9s %9s %8s %8s %8s\n", "measurement", "best ms", "median ms", "best/wc", "med/wc",
+                "peak MB");
+    const auto row = [&](const QByteArray& name, const Timing& t, double peakMb = -1) {
+        std::printf("%-44s %9.1f %9.1f %8.2f %8.2f", name.constData(), t.best, t.median, t.best / wc.best,
                     t.median / wc.median);
+        if (peakMb >= 0)
+            std::printf(" %8.1f", peakMb);
+        std::printf("\n");
     };
     row("wc -l", wc);
     row("read(" + QByteArray::number(orders) + "), " + QByteArray::number((orders - 1) * 38LL) +
@@ -132,8 +163,10 @@ int main(int argc, char** argv) {
         readLast);
     row("scan, 5 slots decoded (searches)", scanFive);
     row("scan, 38 slots decoded", scanAll);
-    row("velmora-journal export csv", csv);
-    row("velmora-journal export json", json);
+    row("velmora-journal show " + QByteArray::number(orders) + " (the last order)", show, showMb);
+    row("velmora-journal search --project (1 found)", search, searchMb);
+    row("velmora-journal export csv", csv, csvMb);
+    row("velmora-journal export json", json, jsonMb);
 
     if (memoryOrders > 0) {
         QTemporaryDir bigDir;
@@ -148,6 +181,9 @@ int main(int argc, char** argv) {
                     bigWc.best, bigScan.best / bigWc.best);
         std::printf("%-40s %9.1f MB\n", "peak resident memory before the scan", before);
         std::printf("%-40s %9.1f MB\n", "peak resident memory after the scan", after);
+        const double bigCsvMb = runToNullPeakMb(tool, {QStringLiteral("export"), bigPath});
+        std::printf("%-40s %9.1f MB (%d orders: %.1f MB)\n", "velmora-journal export csv, peak memory",
+                    bigCsvMb, orders, csvMb);
     }
     return 0;
 }

@@ -1,8 +1,19 @@
 #include "app/JournalExport.h"
 
+#include "data/CharCodes.h"
 #include "data/Cp1255.h"
+#include "data/FieldReader.h"
+#include "data/JournalLines.h"
 
+#include <array>
+#include <cstdint>
 #include <cstring>
+
+#if defined(_MSC_VER)
+#define VELMORA_NOINLINE __declspec(noinline)
+#else
+#define VELMORA_NOINLINE __attribute__((noinline))
+#endif
 
 namespace velmora::app {
 
@@ -43,12 +54,6 @@ private:
     QByteArray m_buffer;
     bool m_failed = false;
 };
-
-// Room that one slot can take at most once written: a control character becomes a six-byte JSON
-// escape, a Hebrew letter three bytes of UTF-8; and the two quotes around it.
-qsizetype worstCase(QByteArrayView cp1255) {
-    return cp1255.size() * 6 + 2;
-}
 
 // One character's UTF-8 bytes.
 char* writeChar(char* dst, char c) {
@@ -102,41 +107,166 @@ char* writeJsonString(char* dst, QByteArrayView cp1255) {
     return dst;
 }
 
-// Appends one record: grows the buffer once for the worst case, writes through a pointer and
-// cuts the buffer back to what was written.
-void appendRecord(QByteArray& buf, ExportFormat format, qsizetype number, const JournalRecord& record) {
-    qsizetype room = 64;
-    for (const QByteArray& text : record.texts)
-        room += worstCase(text) + 2;
+// The groups of three columns as the journal writes them ("224", "65 ", "7  "), each with the
+// UTF-8 bytes of its character, in a table small enough to stay in the processor's nearest cache:
+// a group is looked up by a perfect hash of its three bytes (a multiply and a shift, no two of
+// the 1,110 groups in one place) and confirmed by comparing them. Characters that a CSV field
+// must quote or a JSON string must escape (, " \ CR LF and the other control characters) are
+// left out, so their lines take the general way.
+class GroupTable {
+public:
+    GroupTable() {
+        m_entries.fill(kEmpty);
+        const char digits[] = "0123456789";
+        for (int a = 0; a < 10 && m_usable; ++a) {
+            add({digits[a], ' ', ' '}, a);
+            for (int b = 0; b < 10; ++b) {
+                add({digits[a], digits[b], ' '}, 10 * a + b);
+                for (int c = 0; c < 10; ++c)
+                    add({digits[a], digits[b], digits[c]}, 100 * a + 10 * b + c);
+            }
+        }
+    }
+
+    // False if the hash does not keep the groups apart here (a processor of another byte order):
+    // the decoder then reads each group as decodeCharCodes() does.
+    bool usable() const { return m_usable; }
+
+    // The group at p (four bytes readable there): its UTF-8 bytes in the low three bytes and
+    // their count in the high byte, or 0 when the three bytes are no group of the table.
+    std::uint32_t lookUp(const char* p) const {
+        std::uint32_t key;
+        std::memcpy(&key, p, 4);
+        key &= 0xFFFFFF;
+        const std::uint64_t entry = m_entries[(key * kMultiplier) >> (32 - kBits)];
+        return static_cast<std::uint32_t>(entry) == key ? static_cast<std::uint32_t>(entry >> 32) : 0;
+    }
+
+private:
+    static constexpr std::uint32_t kMultiplier = 0xE8EB01F3u;
+    static constexpr int kBits = 11;
+    static constexpr std::uint64_t kEmpty = 0xFFFFFFFFu; // a key no three bytes make
+
+    void add(std::array<char, 3> group, int value) {
+        const char c = value <= 255 ? static_cast<char>(value) : '?';
+        const auto b = static_cast<unsigned char>(c);
+        if (c == ',' || c == '"' || c == '\\' || b < 0x20)
+            return;
+        std::uint32_t key = 0;
+        std::memcpy(&key, group.data(), 3);
+        std::uint64_t& entry = m_entries[(key * kMultiplier) >> (32 - kBits)];
+        if (entry != kEmpty) {
+            m_usable = false;
+            return;
+        }
+        char bytes[4] = {};
+        const auto size = static_cast<std::uint32_t>(
+            velmora::data::writeCp1255AsUtf8(bytes, QByteArrayView(&c, 1)) - bytes);
+        std::uint32_t utf8 = size << 24;
+        for (std::uint32_t i = 0; i < size; ++i)
+            utf8 |= std::uint32_t(static_cast<unsigned char>(bytes[i])) << (8 * i);
+        entry = key | (std::uint64_t(utf8) << 32);
+    }
+
+    std::array<std::uint64_t, std::size_t(1) << kBits> m_entries;
+    bool m_usable = true;
+};
+
+// Made once as the program starts; the decoder's loop then holds no check of it.
+const GroupTable kGroupTable;
+
+// The common line, straight to UTF-8: groups of the table up to the line end. Writes the text at
+// `out` (up to four bytes per group, one of them scratch), sets the line end (CR, LF or `end`)
+// and returns the end of the text written; sets nullptr for any other line (a group of another
+// shape or a character left out of the table, a short last group, anything that is no group where
+// a group begins), which the general reading then takes. Not inlined, so that its pointers stay in
+// registers: every byte it writes could otherwise be one of the caller's variables.
+VELMORA_NOINLINE char* decodeCommonLine(const char* p, const char* end, char* out, const char*& lineEnd) {
+    const GroupTable& table = kGroupTable;
+    const char* at = p;
+    char* to = out;
+    if (table.usable()) {
+        while (end - at >= 4) {
+            const std::uint32_t utf8 = table.lookUp(at);
+            if (utf8 == 0)
+                break;
+            std::memcpy(to, &utf8, 4);
+            to += utf8 >> 24;
+            at += 3;
+        }
+        if (end - at == 3) {
+            // The last group of a file without a final line end: no fourth byte to read there.
+            const char last[4] = {at[0], at[1], at[2], 0};
+            if (const std::uint32_t utf8 = table.lookUp(last); utf8 != 0) {
+                std::memcpy(to, &utf8, 4);
+                to += utf8 >> 24;
+                at += 3;
+            }
+        }
+    }
+    lineEnd = at == end || *at == '\r' || *at == '\n' ? at : nullptr;
+    return to;
+}
+
+char* put(char* dst, const char* text) {
+    const std::size_t n = std::strlen(text);
+    std::memcpy(dst, text, n);
+    return dst + n;
+}
+
+// Past the line end at p (CR LF, CR or LF), or p at the end.
+const char* afterLineEnd(const char* p, const char* end) {
+    if (p == end)
+        return p;
+    if (*p == '\r' && p + 1 != end && p[1] == '\n')
+        return p + 2;
+    return p + 1;
+}
+
+// Appends one record from its 38 lines as they stand: grows the buffer once for the worst case,
+// writes through a pointer and cuts the buffer back to what was written. Each line goes straight
+// from its groups to UTF-8; a line that needs more (quotes, escapes, a group of another shape) is
+// read the general way, as every reader of the journal reads it, and written with it.
+void appendRecord(QByteArray& buf, ExportFormat format, qsizetype number, QByteArrayView lines,
+                  QByteArray& slot) {
+    // The fast path writes at most four bytes per three columns; a line read the general way at
+    // most six per character of a third of its length, and two quotes.
+    const qsizetype room = 2 * lines.size() + 64 + 16 * JournalRecord::kSlots;
     const qsizetype start = buf.size();
     buf.resize(start + room);
     char* dst = buf.data() + start;
-    const auto put = [&dst](const char* text) {
-        const std::size_t n = std::strlen(text);
-        std::memcpy(dst, text, n);
-        dst += n;
-    };
     const QByteArray digits = QByteArray::number(number);
-    if (format == ExportFormat::Csv) {
-        put(digits.constData());
-        for (const QByteArray& text : record.texts) {
-            *dst++ = ',';
-            dst = writeCsvField(dst, text);
-        }
-        put("\r\n");
+    const bool csv = format == ExportFormat::Csv;
+    if (csv) {
+        dst = put(dst, digits.constData());
     } else {
-        put(number == 1 ? "\n{\"record\": " : ",\n{\"record\": ");
-        put(digits.constData());
-        put(", \"slots\": [");
-        bool first = true;
-        for (const QByteArray& text : record.texts) {
-            if (!first)
-                put(", ");
-            first = false;
-            dst = writeJsonString(dst, text);
-        }
-        put("]}");
+        dst = put(dst, number == 1 ? "\n{\"record\": " : ",\n{\"record\": ");
+        dst = put(dst, digits.constData());
+        dst = put(dst, ", \"slots\": [");
     }
+    const char* p = lines.data();
+    const char* end = p + lines.size();
+    for (int k = 0; k < JournalRecord::kSlots; ++k) {
+        if (csv)
+            *dst++ = ',';
+        else if (k > 0)
+            dst = put(dst, ", ");
+        char* fieldStart = dst;
+        if (!csv)
+            *dst++ = '"';
+        const char* lineEnd;
+        dst = decodeCommonLine(p, end, dst, lineEnd);
+        if (lineEnd == nullptr) {
+            lineEnd = velmora::data::lineends::findLineEnd(p, end);
+            velmora::data::decodeCharCodesInto(velmora::data::firstFieldOfLine(QByteArrayView(p, lineEnd)),
+                                               slot);
+            dst = csv ? writeCsvField(fieldStart, slot) : writeJsonString(fieldStart, slot);
+        } else if (!csv) {
+            *dst++ = '"';
+        }
+        p = afterLineEnd(lineEnd, end);
+    }
+    dst = put(dst, csv ? "\r\n" : "]}");
     buf.resize(dst - buf.constData());
 }
 
@@ -172,12 +302,13 @@ Result<JournalScan> exportJournal(const Journal& journal, ExportFormat format, s
         buf.append('[');
     }
 
-    const auto visit = [&](qsizetype number, const JournalRecord& record) {
-        appendRecord(buf, format, number, record);
+    QByteArray slot;
+    const auto visit = [&](qsizetype number, QByteArrayView lines) {
+        appendRecord(buf, format, number, lines, slot);
         return output.flushIfFull();
     };
 
-    Result<JournalScan> scan = journal.scan(visit);
+    Result<JournalScan> scan = journal.scanBytes(visit);
     if (!scan)
         return scan;
     if (format == ExportFormat::Json)

@@ -32,6 +32,11 @@
 
 #include <cstdio>
 
+#if defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
+#endif
+
 namespace {
 
 enum ExitCode { kOk = 0, kFailed = 1, kUsage = 2, kDamaged = 3 };
@@ -133,30 +138,27 @@ int runSearch(velmora::history::SearchKey key, const QString& text, const QStrin
 
 int runShow(const QString& number, const QString& path) {
     const qlonglong record = number.toLongLong(); // checked by the caller
-    const velmora::data::Journal journal(path);
-    const auto shape = journal.shape();
-    if (!shape) {
-        printError(QStringLiteral("%1: %2").arg(path, shape.error()));
+    // One pass over the journal, up to the record.
+    const auto lookup = velmora::data::Journal(path).find(record);
+    if (!lookup) {
+        printError(QStringLiteral("%1: %2").arg(path, lookup.error()));
         return kFailed;
     }
-    if (record > shape->records) {
-        if (shape->damaged() && record == shape->records + 1)
-            return damagedTail(path, shape->damagedLines, shape->records, "kept");
+    if (!lookup->found) {
+        const velmora::data::JournalScan& shape = lookup->shape;
+        if (shape.damaged() && record == shape.records + 1)
+            return damagedTail(path, shape.damagedLines, shape.records, "kept");
         printError(QStringLiteral("%1: there is no record %2; the journal holds %3 records")
                        .arg(path)
                        .arg(record)
-                       .arg(shape->records));
+                       .arg(shape.records));
         return kFailed;
     }
-    const auto read = journal.read(record);
-    if (!read) {
-        printError(QStringLiteral("%1: %2").arg(path, read.error()));
-        return kFailed;
-    }
+    const velmora::data::JournalRecord& read = lookup->record;
     QByteArray out;
     for (int slot = 1; slot <= velmora::data::JournalRecord::kSlots; ++slot) {
         out += QByteArray::number(slot) + '\t';
-        appendUtf8(out, read->slot(slot));
+        appendUtf8(out, read.slot(slot));
         out += '\n';
     }
     if (!writeOut(out) || std::fflush(stdout) != 0) {
@@ -213,6 +215,10 @@ int runArchiveCheck(const QString& path) {
 } // namespace
 
 int main(int argc, char** argv) {
+#if defined(_WIN32)
+    // The output is bytes: CSV rows end with CR LF as written, and no LF gains a CR.
+    _setmode(_fileno(stdout), _O_BINARY);
+#endif
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments.append(QString::fromLocal8Bit(argv[i]));

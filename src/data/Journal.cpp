@@ -17,6 +17,15 @@ namespace {
 
 constexpr int kSlots = JournalRecord::kSlots;
 
+// The 38 lines of a record (as nextLines() hands them over), the first `decoded` of them decoded
+// into the record.
+void decodeRecord(QByteArrayView bytes, int decoded, JournalRecord& record) {
+    TextLines lines(bytes);
+    QByteArrayView line;
+    for (int slot = 0; slot < decoded && lines.next(line); ++slot)
+        decodeCharCodesInto(firstFieldOfLine(line), record.texts[static_cast<std::size_t>(slot)]);
+}
+
 // The records of the lines, visited in order. The first decodedSlots lines of a record are
 // decoded, the others passed over uncut.
 template <typename Lines> JournalScan scanLines(Lines& lines, const JournalVisitor& visit, int decodedSlots) {
@@ -104,38 +113,54 @@ Result<JournalAppend> Journal::append(const JournalRecord& record) const {
 }
 
 Result<JournalRecord> Journal::read(qsizetype recordNumber) const {
-    JournalLines lines;
-    if (Status opened = lines.open(m_path); !opened)
-        return Result<JournalRecord>::failure(opened.error());
     const auto notFound = [&] {
         return Result<JournalRecord>::failure(
             QStringLiteral(u"ביומן ההזמנות %1 אין הזמנה מספר %2.").arg(fileName(m_path)).arg(recordNumber));
     };
-    const auto readError = [&] {
-        return Result<JournalRecord>::failure(lines.status().error());
-    };
     if (recordNumber < 1 || recordNumber - 1 > std::numeric_limits<qsizetype>::max() / kSlots)
         return notFound();
-    const qsizetype before = (recordNumber - 1) * kSlots;
-    if (lines.skip(before) < before)
-        return lines.status() ? notFound() : readError();
-    JournalRecord record;
-    QByteArrayView line;
-    for (int slot = 0; slot < kSlots; ++slot) {
-        if (!lines.next(line)) {
-            if (!lines.status())
-                return readError();
-            if (slot == 0)
-                return notFound();
-            return Result<JournalRecord>::failure(
-                QStringLiteral(u"ההזמנה מספר %2 ביומן ההזמנות %1 פגומה: יש בה רק %3 שורות מתוך 38.")
-                    .arg(fileName(m_path))
-                    .arg(recordNumber)
-                    .arg(slot));
+    Result<JournalLookup> lookup = find(recordNumber);
+    if (!lookup)
+        return Result<JournalRecord>::failure(lookup.error());
+    if (lookup->found)
+        return std::move(lookup->record);
+    const JournalScan& shape = lookup->shape;
+    if (shape.records == recordNumber - 1 && shape.damaged())
+        return Result<JournalRecord>::failure(
+            QStringLiteral(u"ההזמנה מספר %2 ביומן ההזמנות %1 פגומה: יש בה רק %3 שורות מתוך 38.")
+                .arg(fileName(m_path))
+                .arg(recordNumber)
+                .arg(shape.damagedLines));
+    return notFound();
+}
+
+Result<JournalLookup> Journal::find(qsizetype recordNumber) const {
+    JournalLines lines;
+    if (Status opened = lines.open(m_path); !opened)
+        return Result<JournalLookup>::failure(opened.error());
+    JournalLookup lookup;
+    qsizetype passed = 0;
+    if (recordNumber >= 1 && recordNumber - 1 <= std::numeric_limits<qsizetype>::max() / kSlots) {
+        const qsizetype before = (recordNumber - 1) * kSlots;
+        passed = lines.skip(before);
+        if (passed == before) {
+            QByteArrayView bytes;
+            const qsizetype got = lines.nextLines(kSlots, bytes);
+            if (got == kSlots) {
+                decodeRecord(bytes, kSlots, lookup.record);
+                lookup.found = true;
+                return lookup;
+            }
+            passed += got;
         }
-        decodeCharCodesInto(firstFieldOfLine(line), record.texts[static_cast<std::size_t>(slot)]);
+    } else {
+        passed = lines.skipToEnd();
     }
-    return record;
+    if (!lines.status())
+        return Result<JournalLookup>::failure(lines.status().error());
+    lookup.shape.records = passed / kSlots;
+    lookup.shape.damagedLines = passed % kSlots;
+    return lookup;
 }
 
 Result<JournalScan> Journal::scan(const JournalVisitor& visit, int decodedSlots) const {
@@ -148,6 +173,34 @@ Result<JournalScan> Journal::scan(const JournalVisitor& visit, int decodedSlots)
     if (Status opened = lines.open(m_path); !opened)
         return Result<JournalScan>::failure(opened.error());
     const JournalScan scan = scanLines(lines, visit, decodedSlots);
+    if (!lines.status())
+        return Result<JournalScan>::failure(lines.status().error());
+    return scan;
+}
+
+Result<JournalScan> Journal::scanBytes(const JournalBytesVisitor& visit) const {
+    if (!fileExists(m_path)) {
+        JournalScan empty;
+        empty.exists = false;
+        return empty;
+    }
+    JournalLines lines;
+    if (Status opened = lines.open(m_path); !opened)
+        return Result<JournalScan>::failure(opened.error());
+    JournalScan scan;
+    QByteArrayView bytes;
+    for (;;) {
+        const qsizetype got = lines.nextLines(kSlots, bytes);
+        if (got < kSlots) {
+            scan.damagedLines = got;
+            break;
+        }
+        ++scan.records;
+        if (visit && !visit(scan.records, bytes)) {
+            scan.stopped = true;
+            break;
+        }
+    }
     if (!lines.status())
         return Result<JournalScan>::failure(lines.status().error());
     return scan;

@@ -37,6 +37,13 @@ struct JournalScan {
     bool damaged() const { return damagedLines > 0; }
 };
 
+// What looking for one record found.
+struct JournalLookup {
+    bool found = false; // record holds it
+    JournalRecord record;
+    JournalScan shape; // when not found: the complete records and the damaged tail's lines
+};
+
 // What an append did.
 struct JournalAppend {
     qsizetype recordNumber = 0; // the new record's position, from 1
@@ -47,6 +54,11 @@ struct JournalAppend {
 // for the next call: copy what must outlive the call.
 using JournalVisitor = std::function<bool(qsizetype recordNumber, const JournalRecord& record)>;
 
+// Called once per complete record, with its number (from 1) and its 38 lines as the file holds
+// them, line ends included (TextLines cuts them apart); the view lasts until the call returns.
+// Returning false ends the scan.
+using JournalBytesVisitor = std::function<bool(qsizetype recordNumber, QByteArrayView lines)>;
+
 class Journal {
 public:
     explicit Journal(QString path);
@@ -54,19 +66,29 @@ public:
 
     const QString& path() const { return m_path; }
 
-    // Appends the record in one durable write. If the last record is damaged, that write first
-    // completes it with empty lines (and ends an open last line), so that the new record and
-    // every later one start on a 38-line boundary; without that every later record would be read
-    // shifted. Creates the journal if it is missing.
+    // Appends the record in one durable write (ending an open last line first). A journal whose
+    // last record is torn is refused and left as it is, with an error naming the file: its torn
+    // lines are set aside first (setAsideTornTail() in JournalRepair.h), so no record is ever
+    // completed with slots nobody typed. Creates the journal if it is missing.
     Result<JournalAppend> append(const JournalRecord& record) const;
 
     // Record `recordNumber` (from 1). A number outside the complete records, a missing journal
     // and a damaged record are errors naming the file.
     Result<JournalRecord> read(qsizetype recordNumber) const;
 
+    // Record `recordNumber` (from 1) in one pass over the file, which ends at that record: the
+    // record when the journal holds it whole, else how many complete records the journal holds
+    // and how many lines its damaged tail has (the file then read to its end). A missing journal
+    // and a reading error are errors naming the file.
+    Result<JournalLookup> find(qsizetype recordNumber) const;
+
     // Visits every complete record in order, reading the file once. Only slots 1 to decodedSlots
     // are decoded (a search needs the first five). A missing journal scans as empty.
     Result<JournalScan> scan(const JournalVisitor& visit, int decodedSlots = JournalRecord::kSlots) const;
+
+    // The same scan without decoding: each record's lines as they stand, for readers that
+    // decode on their own (the export). A missing journal scans as empty.
+    Result<JournalScan> scanBytes(const JournalBytesVisitor& visit) const;
 
     // Number of complete records and lines of a damaged tail, without decoding anything.
     Result<JournalScan> shape() const;

@@ -3,15 +3,20 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <array>
 #include <bit>
+#include <condition_variable>
 #include <cstdint>
 #include <cstring>
+#include <deque>
 #include <limits>
+#include <mutex>
+#include <thread>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
-#if defined(__x86_64__) && defined(__GNUC__)
+#if defined(VELMORA_LINE_ENDS_AVX2)
 #include <immintrin.h>
 #endif
 
@@ -160,10 +165,46 @@ __attribute__((target("avx2,popcnt"))) Passed passLineEndsAvx2(const char* p, co
     const Passed rest = passLineEndsSse2(p, end, left, crBefore);
     return {want - left + rest.ends, rest.stop};
 }
+
+bool hasAvx512() {
+    static const bool has = __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("bmi2") &&
+                            __builtin_cpu_supports("popcnt");
+    return has;
+}
+
+// The rounds of passRounds() with 64 bytes in one compare per kind of line end, straight into
+// mask registers, and the line end wanted picked out of a round's marks at once (PDEP).
+__attribute__((target("avx512bw,bmi2,popcnt"))) Passed passLineEndsAvx512(const char* p, const char* end,
+                                                                          qsizetype want, bool& crBefore) {
+    qsizetype left = want;
+    std::uint64_t cr = crBefore ? 1 : 0;
+    const __m512i lf = _mm512_set1_epi8('\n');
+    const __m512i crByte = _mm512_set1_epi8('\r');
+    while (end - p >= 64) {
+        const __m512i bytes = _mm512_loadu_si512(p);
+        const std::uint64_t lfs = _mm512_cmpeq_epi8_mask(bytes, lf);
+        const std::uint64_t crs = _mm512_cmpeq_epi8_mask(bytes, crByte);
+        const std::uint64_t marks = lfs | (crs << 1) | cr;
+        const auto count = static_cast<qsizetype>(__builtin_popcountll(marks));
+        if (count >= left) {
+            const int at = __builtin_ctzll(_pdep_u64(std::uint64_t(1) << (left - 1), marks));
+            crBefore = false;
+            return {want, p + at + (p[at] == '\n' ? 1 : 0)};
+        }
+        left -= count;
+        cr = crs >> 63;
+        p += 64;
+    }
+    crBefore = cr != 0;
+    const Passed rest = passLineEndsSse2(p, end, left, crBefore);
+    return {want - left + rest.ends, rest.stop};
+}
 #endif
 
 Passed passLineEnds(const char* begin, const char* end, qsizetype want, bool& crBefore) {
 #if defined(VELMORA_LINE_ENDS_AVX2)
+    if (hasAvx512())
+        return passLineEndsAvx512(begin, end, want, crBefore);
     if (hasAvx2())
         return passLineEndsAvx2(begin, end, want, crBefore);
 #endif
@@ -285,6 +326,37 @@ qsizetype JournalLines::skip(qsizetype n) {
     if (passed < n && m_status.ok() && passedBytes && m_lastByte != '\n')
         ++passed;
     return passed;
+}
+
+qsizetype JournalLines::nextLines(qsizetype n, QByteArrayView& bytes) {
+    qsizetype counted = 0;
+    bool crBefore = false;  // as in skip()
+    qsizetype searched = 0; // bytes from m_pos on whose line ends are counted
+    while (m_pos + searched < m_end || fill()) {
+        const char* begin = m_buf.get() + m_pos;
+        const lineends::Passed p =
+            lineends::passLineEnds(begin + searched, m_buf.get() + m_end, n - counted, crBefore);
+        counted += p.ends;
+        if (counted == n) {
+            bytes = QByteArrayView(begin, p.stop - begin);
+            m_pos = p.stop - m_buf.get();
+            return n;
+        }
+        // The lines go on past the bytes read: read on behind them (fill() keeps the bytes from
+        // m_pos on, at the front of the buffer).
+        searched = m_end - m_pos;
+        if (!fill())
+            break;
+    }
+    bytes = QByteArrayView();
+    if (!m_status.ok())
+        return 0;
+    // The end of the file: a last CR ends a line, and a last line without a line end is a line.
+    bytes = QByteArrayView(m_buf.get() + m_pos, m_end - m_pos);
+    if (!bytes.isEmpty() && m_lastByte != '\n')
+        ++counted;
+    m_pos = m_end;
+    return counted;
 }
 
 qsizetype JournalLines::skipToEnd() {

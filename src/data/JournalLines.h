@@ -30,7 +30,7 @@ namespace velmora::data {
 
 class JournalLines {
 public:
-    static constexpr qsizetype kDefaultBlockSize = qsizetype(1) << 20;
+    static constexpr qsizetype kDefaultBlockSize = qsizetype(1) << 17;
 
     // blockSize: the bytes asked of the file at a time (at least 1). Tests use a few bytes to put
     // line ends on block boundaries. The buffer holds a block and the start of the line that the
@@ -56,6 +56,13 @@ public:
 
     // Passes over every line left; returns how many (the line count, on a freshly opened file).
     qsizetype skipToEnd();
+
+    // The next n lines (n > 0) in one view, their line ends included (the last line of the file
+    // may have none); returns how many lines it holds, fewer than n at the end of the file or
+    // after a reading error. TextLines cuts the view into the lines as next() would. The view
+    // points into the reader's buffer and stays valid as next()'s does. A record of the journal
+    // is taken whole this way, its line ends counted as skip() counts them.
+    qsizetype nextLines(qsizetype n, QByteArrayView& bytes);
 
     // Once the end of the file has been reached: true when the file's last byte is no line end,
     // i.e. its last line is still open and an appended line would join it.
@@ -100,6 +107,13 @@ public:
             ++passed;
         return passed;
     }
+    // As JournalLines::nextLines().
+    qsizetype nextLines(qsizetype n, QByteArrayView& bytes) {
+        const char* start = m_pos;
+        const qsizetype passed = skip(n);
+        bytes = QByteArrayView(start, m_pos - start);
+        return passed;
+    }
 
 private:
     const char* m_pos;
@@ -131,11 +145,16 @@ Passed passLineEndsScalar(const char* begin, const char* end, qsizetype want, bo
 #if defined(__SSE2__)
 Passed passLineEndsSse2(const char* begin, const char* end, qsizetype want, bool& crBefore);
 #endif
-#if defined(__x86_64__) && defined(__GNUC__)
+// The versions for newer x86-64 processors, chosen at run time; not in a Windows build.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(_WIN32)
 #define VELMORA_LINE_ENDS_AVX2 1
 // Thirty-two bytes per compare; only on a processor with AVX2 and POPCNT (hasAvx2()).
 Passed passLineEndsAvx2(const char* begin, const char* end, qsizetype want, bool& crBefore);
 bool hasAvx2();
+// Sixty-four bytes per compare; only on a processor with AVX-512BW, BMI2 and POPCNT
+// (hasAvx512()).
+Passed passLineEndsAvx512(const char* begin, const char* end, qsizetype want, bool& crBefore);
+bool hasAvx512();
 #endif
 
 } // namespace lineends

@@ -27,9 +27,10 @@ bool contains(QByteArrayView a, QByteArrayView b) {
         return false;
     if (b.isEmpty())
         return true;
-    // memmem: no set-up per call, which a search that tries every record needs.
-    return ::memmem(a.data(), static_cast<std::size_t>(a.size()), b.data(),
-                    static_cast<std::size_t>(b.size())) != nullptr;
+    // No set-up per call, which a search that tries every record needs (and portable).
+    const std::string_view haystack(a.data(), static_cast<std::size_t>(a.size()));
+    return haystack.find(std::string_view(b.data(), static_cast<std::size_t>(b.size()))) !=
+           std::string_view::npos;
 }
 
 // The decoded length of an encoded slot: one character per group of three columns.
@@ -171,39 +172,33 @@ private:
     std::deque<Entry> m_entries; // a deque: the decoded texts stay where they are as it grows
 };
 
-// The scan over any source of lines with next(line) and skip(n). Only the slot the match rule
-// needs is decoded for every record; the others only for the records found.
+// The scan over any source of lines with nextLines(n, bytes), a record taken whole at a time (its
+// bytes stay put until the next one is taken). Only the slot the match rule needs is decoded for
+// every record; the others only for the records found.
 template <typename Lines>
 void scanForOrders(Lines& lines, const Query& query, SearchResult& result, const FoundOrderVisitor& visit) {
-    // The first five lines of the record, one after the other; the reader's views last only
-    // until its next call.
-    std::string raw;
-    std::array<qsizetype, kSearchedSlots + 1> start{};
     std::array<QByteArrayView, kSearchedSlots> encoded;
     QByteArray number;
     QByteArray keySlot;
+    QByteArrayView bytes;
     QByteArrayView line;
     DecodedTexts texts;
     for (;;) {
-        raw.clear();
-        int got = 0;
-        for (; got < kSearchedSlots && lines.next(line); ++got) {
-            start[static_cast<std::size_t>(got)] = static_cast<qsizetype>(raw.size());
-            raw.append(line.data(), static_cast<std::size_t>(line.size()));
-        }
-        start[kSearchedSlots] = static_cast<qsizetype>(raw.size());
-        if (got < kSearchedSlots) {
+        const qsizetype got = lines.nextLines(kSlotsPerRecord, bytes);
+        if (got < kSlotsPerRecord) {
             result.damagedLines = got;
             return;
         }
-        const qsizetype rest = lines.skip(kSlotsPerRecord - kSearchedSlots);
-        if (rest < kSlotsPerRecord - kSearchedSlots) {
-            result.damagedLines = kSearchedSlots + rest;
-            return;
+        // The first five lines of the record.
+        data::TextLines recordLines(bytes);
+        std::array<QByteArrayView, kSearchedSlots> raw;
+        for (QByteArrayView& slotLine : raw) {
+            recordLines.next(line);
+            slotLine = line;
         }
         const qsizetype record = ++result.recordsSeen;
         const auto field = [&](std::size_t i) {
-            return data::firstFieldOfLine(QByteArrayView(raw.data() + start[i], start[i + 1] - start[i]));
+            return data::firstFieldOfLine(raw[i]);
         };
 
         // A record numbered "***..." marks the end of the orders.

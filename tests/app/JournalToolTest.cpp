@@ -1,3 +1,4 @@
+#include "data/CharCodes.h"
 #include "data/Cp1255.h"
 #include "data/FileIo.h"
 #include "data/Journal.h"
@@ -11,7 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <tuple>
 
 using namespace velmora::data;
 
@@ -92,6 +95,130 @@ TEST_F(JournalToolTest, jsonIsAnArrayOfRecordsWith38Slots) {
     EXPECT_EQ(slotValues[3].toString(), QStringLiteral(u"מגדל המשרדים"));
     EXPECT_EQ(slotValues[37].toString(), QStringLiteral(u"רות"));
 }
+
+// The export as every reader of the journal reads it: records decoded by the scan, each slot
+// written as UTF-8, RFC 4180 quoting in CSV, escapes in JSON.
+QByteArray referenceExport(const QString& path, bool json) {
+    QByteArray out;
+    if (!json) {
+        out = "record,order_number,date,account,project,print_shop";
+        for (int i = 1; i <= 5; ++i)
+            out += ",recipient_" + QByteArray::number(i);
+        out += ",orderer,telephone";
+        for (int i = 1; i <= 5; ++i)
+            out += ",file_" + QByteArray::number(i) + ",quantity_" + QByteArray::number(i);
+        for (const char* prefix : {"colour", "bw", "copy_type"})
+            for (int i = 1; i <= 5; ++i)
+                out += "," + QByteArray(prefix) + "_" + QByteArray::number(i);
+        out += ",handled_for\r\n";
+    } else {
+        out = "[";
+    }
+    const auto scan = Journal(path).scan([&](qsizetype number, const JournalRecord& record) {
+        if (json)
+            out += (number == 1 ? "\n{\"record\": " : ",\n{\"record\": ") + QByteArray::number(number) +
+                   ", \"slots\": [";
+        else
+            out += QByteArray::number(number);
+        for (int k = 1; k <= JournalRecord::kSlots; ++k) {
+            const QByteArray& text = record.slot(k);
+            const QByteArray utf8 = fromCp1255(text).toUtf8();
+            if (json) {
+                out += k > 1 ? ", \"" : "\"";
+                for (const char c : utf8) {
+                    if (c == '"' || c == '\\')
+                        out += QByteArray("\\") + c;
+                    else if (static_cast<unsigned char>(c) < 0x20)
+                        out += QByteArray("\\u00") +
+                               QByteArray::number(static_cast<unsigned char>(c), 16).rightJustified(2, '0');
+                    else
+                        out += c;
+                }
+                out += '"';
+            } else {
+                const bool quoted =
+                    text.contains(',') || text.contains('"') || text.contains('\r') || text.contains('\n');
+                out += ',';
+                out += quoted ? "\"" + QByteArray(utf8).replace("\"", "\"\"") + "\"" : utf8;
+            }
+        }
+        out += json ? "]}" : "\r\n";
+        return true;
+    });
+    if (json)
+        out += scan.ok() && scan->records > 0 ? "\n]\n" : "]\n";
+    return out;
+}
+
+// Lines of every kind the export meets: the common ones, which it turns into UTF-8 group by group,
+// and the rest, which it reads the general way. One record of each kind, the lines of the kind in
+// every slot in turn, in a journal of three hundred records (several blocks of the reader), the
+// last line without a line end.
+struct ExportLineCase {
+    const char* name;
+    QByteArray line; // as it stands in the journal, without its line end
+};
+
+void PrintTo(const ExportLineCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ExportedLines : public ::testing::TestWithParam<std::tuple<ExportLineCase, const char*>> {};
+
+TEST_P(ExportedLines, AreWrittenAsTheGeneralReadingWritesThem) {
+    const auto& [c, lineEnd] = GetParam();
+    QTemporaryDir tmp;
+    const QString path = tmp.filePath(QStringLiteral("vlt.dat"));
+    QByteArray text;
+    for (int n = 1; n <= 300; ++n) {
+        JournalRecord r = order(n);
+        r.slot(6) = toCp1255(QStringLiteral(u"אדריכלית רונית שרון - דרך מנחם בגין 7 תל אביב"));
+        const QByteArray common = encodeJournalRecord(r);
+        QList<QByteArray> lines = common.split('\n');
+        lines.removeLast();
+        for (qsizetype k = 0; k < lines.size(); ++k) {
+            QByteArray line = lines[k].chopped(1); // without its CR
+            if (k == n % 38 || (n % 7 == 0 && k % 5 == 0))
+                line = c.line;
+            text += line + (n == 300 && k == 37 ? QByteArray() : QByteArray(lineEnd));
+        }
+    }
+    ASSERT_TRUE(writeFileAtomic(path, text).ok());
+    for (const bool json : {false, true}) {
+        const ToolRun run = json ? runTool({"export", "--format", "json", path}) : runTool({"export", path});
+        ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+        const QByteArray want = referenceExport(path, json);
+        ASSERT_EQ(run.out.size(), want.size()) << (json ? "json" : "csv");
+        EXPECT_TRUE(run.out == want) << (json ? "json" : "csv") << " differs from byte "
+                                     << std::mismatch(want.begin(), want.end(), run.out.begin()).first -
+                                            want.begin();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, ExportedLines,
+    ::testing::Combine(
+        ::testing::Values(
+            ExportLineCase{"HebrewAndLatin", encodeCharCodes(toCp1255(QStringLiteral(u"שד' הנשיא 12 A-7")))},
+            ExportLineCase{"Empty", ""}, ExportLineCase{"Comma", encodeCharCodes("a,b")},
+            ExportLineCase{"DoubleQuote", encodeCharCodes("say \"x\"")},
+            ExportLineCase{"LineBreaks", encodeCharCodes("a\rb\nc")},
+            ExportLineCase{"Backslash", encodeCharCodes("a\\b")},
+            ExportLineCase{"ControlCharacters", encodeCharCodes("a\x01\tb\x1f")},
+            ExportLineCase{"ThreeByteUtf8", encodeCharCodes("\x80 \xa4 \xfd")},
+            ExportLineCase{"OtherHighCharacters", encodeCharCodes("\xa0\xd7\xf0\xc0")},
+            ExportLineCase{"CodeAbove255", "999300 65 "}, ExportLineCase{"ShortLastGroup", "65 66 7"},
+            ExportLineCase{"LeadingZeros", "065007"}, ExportLineCase{"GroupsOfOtherShapes", "6 57 8 1e2-1 "},
+            ExportLineCase{"LeadingBlank", " 65 66 "}, ExportLineCase{"CommaEndsTheField", "65 66 ,67 "},
+            ExportLineCase{"Quoted", "\"65 66\"67 "}, ExportLineCase{"NoDigits", "abc"},
+            ExportLineCase{"LongLine", encodeCharCodes(QByteArray(3000, '\xe0'))}),
+        ::testing::Values("\r\n", "\r")),
+    [](const auto& c) {
+        const std::string end = std::get<1>(c.param);
+        return std::string(std::get<0>(c.param).name) + (end == "\r\n" ? "_CrLf"
+                                                         : end == "\n" ? "_Lf"
+                                                                       : "_Cr");
+    });
 
 TEST_F(JournalToolTest, emptyJournalGivesHeaderOnlyOrEmptyArray) {
     const QString empty = journalWith(0);

@@ -136,6 +136,61 @@ TEST_P(LinesCases, nextAndSkipTakeTurns) {
     EXPECT_EQ(seen, everyOther);
 }
 
+// Lines taken n at a time come whole, in one view each, and cut into the same lines; also where
+// the block boundaries fall inside them (and the lines are then read ahead on a thread).
+TEST_P(LinesCases, nextLinesHandsOverWholeLinesInOneView) {
+    for (const qsizetype n : {qsizetype(1), qsizetype(2), qsizetype(3), qsizetype(38)}) {
+        JournalLines& lines = reopened();
+        std::vector<QByteArray> seen;
+        QByteArrayView bytes;
+        qsizetype got = 0;
+        while ((got = lines.nextLines(n, bytes)) > 0) {
+            TextLines inView(bytes);
+            QByteArrayView line;
+            qsizetype cut = 0;
+            while (inView.next(line)) {
+                seen.push_back(line.toByteArray());
+                ++cut;
+            }
+            EXPECT_EQ(cut, got) << "n " << n;
+            if (got < n)
+                break;
+        }
+        EXPECT_EQ(seen, expected()) << "n " << n;
+        EXPECT_EQ(lines.nextLines(n, bytes), 0) << "n " << n;
+        EXPECT_TRUE(lines.status().ok());
+    }
+}
+
+// nextLines() takes over wherever next() and skip() stopped, and they go on after it.
+TEST_P(LinesCases, nextLinesTakesTurnsWithNextAndSkip) {
+    JournalLines& lines = reopened();
+    std::vector<QByteArray> seen;
+    QByteArrayView line;
+    QByteArrayView bytes;
+    for (int turn = 0;; ++turn) {
+        if (turn % 3 == 0) {
+            if (!lines.next(line))
+                break;
+            seen.push_back(line.toByteArray());
+        } else if (turn % 3 == 1) {
+            if (lines.nextLines(2, bytes) == 0)
+                break;
+            TextLines inView(bytes);
+            while (inView.next(line))
+                seen.push_back(line.toByteArray());
+        } else if (lines.skip(1) == 1) {
+            seen.push_back("(skipped)");
+        } else {
+            break;
+        }
+    }
+    std::vector<QByteArray> want;
+    for (std::size_t i = 0; i < expected().size(); ++i)
+        want.push_back(i % 4 == 3 ? QByteArray("(skipped)") : expected()[i]);
+    EXPECT_EQ(seen, want);
+}
+
 INSTANTIATE_TEST_SUITE_P(Table, LinesCases,
                          ::testing::Combine(::testing::ValuesIn(linesCases()),
                                             ::testing::ValuesIn(kBlockSizes)),
@@ -188,6 +243,13 @@ TEST(LineEndCounting, everyVersionPassesTheSameLineEnds) {
                     ASSERT_EQ(avx2.ends, scalar.ends) << where();
                     ASSERT_EQ(avx2.stop - begin, scalar.stop - begin) << where();
                     ASSERT_EQ(crAvx2, crScalar) << where();
+                }
+                if (lineends::hasAvx512()) {
+                    bool crAvx512 = crBefore;
+                    const lineends::Passed avx512 = lineends::passLineEndsAvx512(begin, end, want, crAvx512);
+                    ASSERT_EQ(avx512.ends, scalar.ends) << where();
+                    ASSERT_EQ(avx512.stop - begin, scalar.stop - begin) << where();
+                    ASSERT_EQ(crAvx512, crScalar) << where();
                 }
 #endif
             }

@@ -309,6 +309,43 @@ TEST_P(DamagedTailCases, readersReturnCompleteRecordsAndReportTheTail) {
     EXPECT_TRUE(tail.error().contains(QStringLiteral("vlt.dat")));
 }
 
+// Looking up one record and visiting the records' bytes see the records and the tail as the scan
+// does.
+TEST_P(DamagedTailCases, findAndTheBytesScanSeeTheSameRecordsAndTail) {
+    const TailCase& c = GetParam();
+    writeRaw(damagedJournal());
+
+    for (int n = 1; n <= c.completeRecords; ++n) {
+        const auto found = m_journal.find(n);
+        ASSERT_TRUE(found.ok());
+        EXPECT_TRUE(found->found);
+        EXPECT_EQ(found->record, sampleOrder(n));
+    }
+    for (const int beyond : {c.completeRecords + 1, c.completeRecords + 2, 1000}) {
+        const auto missing = m_journal.find(beyond);
+        ASSERT_TRUE(missing.ok());
+        EXPECT_FALSE(missing->found) << beyond;
+        EXPECT_EQ(missing->shape.records, c.completeRecords) << beyond;
+        EXPECT_EQ(missing->shape.damagedLines, c.tailLines) << beyond;
+    }
+
+    qsizetype visited = 0;
+    const auto scan = m_journal.scanBytes([&](qsizetype number, QByteArrayView lines) {
+        ++visited;
+        const JournalScan one = scanJournalText(lines, [&](qsizetype, const JournalRecord& record) {
+            EXPECT_EQ(record, sampleOrder(static_cast<int>(number)));
+            return true;
+        });
+        EXPECT_EQ(one.records, 1);
+        EXPECT_EQ(one.damagedLines, 0);
+        return true;
+    });
+    ASSERT_TRUE(scan.ok());
+    EXPECT_EQ(visited, c.completeRecords);
+    EXPECT_EQ(scan->records, c.completeRecords);
+    EXPECT_EQ(scan->damagedLines, c.tailLines);
+}
+
 // An append never completes a torn record with slots nobody typed: it is refused, and the
 // journal keeps its bytes.
 TEST_P(DamagedTailCases, appendToATornJournalIsRefusedAndChangesNothing) {

@@ -60,6 +60,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 const lineends::Passed avx2 = lineends::passLineEndsAvx2(begin, end, want, crAvx2);
                 FUZZ_CHECK(avx2.ends == scalar.ends && avx2.stop == scalar.stop && crAvx2 == crScalar);
             }
+            if (lineends::hasAvx512()) {
+                bool crAvx512 = crBefore;
+                const lineends::Passed avx512 = lineends::passLineEndsAvx512(begin, end, want, crAvx512);
+                FUZZ_CHECK(avx512.ends == scalar.ends && avx512.stop == scalar.stop && crAvx512 == crScalar);
+            }
 #endif
         }
     }

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -334,8 +336,121 @@ TEST(Limits, PipelinedRequestsAndHalfClosedClientsAreAnswered) {
     }
 }
 
-// Every worker busy and the queue full: a further client gets 503 with Retry-After at once, no
-// order number is taken for it, and once the workers are free again the service serves as before.
+// Connections that each hold half a request, while their request time-out is far off.
+std::vector<int> halfSentConnections(int port, int count) {
+    std::vector<int> held;
+    for (int i = 0; i < count; ++i) {
+        const int fd = connectTo(port);
+        if (fd < 0)
+            break;
+        const std::string partial = "GET /cgi-bin/scr042n.pl HTTP/1.1\r\nHost: x\r\nX-Half: ";
+        ::send(fd, partial.data(), partial.size(), MSG_NOSIGNAL);
+        held.push_back(fd);
+    }
+    return held;
+}
+
+// Kept-alive connections, each answered once and then idle.
+std::vector<int> idleKeptAliveConnections(int port, int count) {
+    std::vector<int> held;
+    for (int i = 0; i < count; ++i) {
+        const int fd = connectTo(port);
+        if (fd < 0)
+            break;
+        const std::string request = "GET /in1.html HTTP/1.1\r\nHost: x\r\n\r\n";
+        ::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
+        std::string raw;
+        char buffer[4096];
+        while (splitReplies(raw).empty()) {
+            const auto n = ::recv(fd, buffer, sizeof buffer, 0);
+            if (n <= 0)
+                break;
+            raw.append(buffer, static_cast<std::size_t>(n));
+        }
+        held.push_back(fd);
+    }
+    return held;
+}
+
+void closeAll(const std::vector<int>& fds) {
+    for (const int fd : fds)
+        ::close(fd);
+}
+
+// The service's order-number database locked by another writer: every number request waits in
+// a worker until it is let go (well within the database's busy time-out of 10 s).
+class DatabaseLock {
+public:
+    explicit DatabaseLock(const QString& file) {
+        if (sqlite3_open(QFile::encodeName(file).constData(), &m_db) == SQLITE_OK)
+            m_locked = sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+    }
+    ~DatabaseLock() {
+        release();
+        sqlite3_close(m_db);
+    }
+    bool locked() const { return m_locked; }
+    void release() {
+        if (m_locked)
+            sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        m_locked = false;
+    }
+
+private:
+    sqlite3* m_db = nullptr;
+    bool m_locked = false;
+};
+
+// Clients that send slowly or idle hold no worker, however many there are: with two workers, a
+// hundred half-sent requests and a hundred idle kept-alive connections, every ordinary request is
+// answered at once (before, each slow client held a worker until its read time-out, here far
+// beyond the test's patience).
+TEST(Limits, SlowAndIdleClientsHoldNoWorker) {
+    TestService::Options options;
+    options.arguments << "--threads"
+                      << "2"
+                      << "--max-queued"
+                      << "1"
+                      << "--read-timeout"
+                      << "60"
+                      << "--request-timeout"
+                      << "120"
+                      << "--keep-alive-timeout"
+                      << "60";
+    TestService service(options);
+    ASSERT_TRUE(service.isRunning()) << service.errorString().toStdString();
+    const std::vector<int> halfSent = halfSentConnections(service.port(), 100);
+    const std::vector<int> idle = idleKeptAliveConnections(service.port(), 100);
+    EXPECT_EQ(halfSent.size(), 100u);
+    EXPECT_EQ(idle.size(), 100u);
+
+    long long expected = 4201;
+    for (int i = 0; i < 40; ++i) {
+        const RawReply reply = rawExchange(service.port(), get("/cgi-bin/scr042n.pl"), 10'000);
+        ASSERT_EQ(reply.status, 200) << "request " << i << ": " << reply.raw;
+        EXPECT_EQ(numberOf(reply), expected++);
+    }
+    // The held connections are still open and still served: the idle ones take a request, the
+    // half-sent ones finish theirs.
+    for (std::size_t i = 0; i < 5; ++i) {
+        const std::string next = "GET /in1.html HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n";
+        ::send(idle[i], next.data(), next.size(), MSG_NOSIGNAL);
+        const std::string rest = "y\r\nConnection: close\r\n\r\n";
+        ::send(halfSent[i], rest.data(), rest.size(), MSG_NOSIGNAL);
+        const auto idleReplies = splitReplies(readToEnd(idle[i]));
+        ASSERT_EQ(idleReplies.size(), 1u);
+        EXPECT_EQ(idleReplies[0].status, 200);
+        const auto halfReplies = splitReplies(readToEnd(halfSent[i]));
+        ASSERT_EQ(halfReplies.size(), 1u);
+        EXPECT_EQ(numberOf(halfReplies[0]), expected++);
+    }
+    closeAll(halfSent);
+    closeAll(idle);
+}
+
+// As many whole requests waiting as the workers and their queue take, and the next one gets 503
+// with Retry-After at once, no order number is taken for it, and the requests taken are served
+// once the database lets them go on. Half-sent requests beside them take no part in it.
 TEST(Limits, OverloadIsAnswered503RatherThanQueued) {
     TestService::Options options;
     options.arguments << "--threads"
@@ -346,38 +461,79 @@ TEST(Limits, OverloadIsAnswered503RatherThanQueued) {
                       << "60";
     TestService service(options);
     ASSERT_TRUE(service.isRunning()) << service.errorString().toStdString();
+    ASSERT_EQ(numberOf(rawGet(service.port(), "/cgi-bin/scr042n.pl")), 4201); // the database exists
+    const std::vector<int> halfSent = halfSentConnections(service.port(), 10);
 
-    // Three slow clients: two hold the workers, one waits in the queue. (The first connections
-    // of the service: a connection still being closed would count as busy too.)
-    int holders[3] = {-1, -1, -1};
-    for (int& fd : holders) {
-        fd = connectTo(service.port());
-        ASSERT_GE(fd, 0);
-        const std::string partial = "GET /in1.html HTTP/1.1\r\nHost: x\r\n";
-        ASSERT_EQ(::send(fd, partial.data(), partial.size(), MSG_NOSIGNAL),
-                  static_cast<ssize_t>(partial.size()));
-    }
+    DatabaseLock lock(service.database());
+    ASSERT_TRUE(lock.locked());
+    // Two workers and a queue of one: three number requests wait for the database, the other five
+    // are turned away.
+    constexpr int kClients = 8;
+    constexpr int kServed = 3;
+    std::vector<RawReply> replies(kClients);
+    std::atomic<int> answered = 0;
+    std::vector<std::thread> clients;
+    for (int i = 0; i < kClients; ++i)
+        clients.emplace_back([&, i] {
+            replies[static_cast<std::size_t>(i)] =
+                rawExchange(service.port(), get("/cgi-bin/scr042n.pl"), kGenerousMs);
+            ++answered;
+        });
+    const auto giveUp = std::chrono::steady_clock::now() + 5s;
+    while (answered < kClients - kServed && std::chrono::steady_clock::now() < giveUp)
+        std::this_thread::sleep_for(10ms);
+    const int turnedAway = answered;
+    lock.release();
+    for (auto& client : clients)
+        client.join();
+    closeAll(halfSent);
 
-    for (int i = 0; i < 3; ++i) {
-        const RawReply busy = rawExchange(service.port(), get("/cgi-bin/scr042n.pl"), kGenerousMs);
-        EXPECT_EQ(busy.status, 503) << busy.raw;
-        EXPECT_EQ(busy.header("retry-after"), "1");
-        EXPECT_TRUE(busy.complete());
+    EXPECT_EQ(turnedAway, kClients - kServed) << "answered while the workers were held";
+    std::set<long long> numbers;
+    int busy = 0;
+    for (const RawReply& reply : replies) {
+        if (reply.status == 503) {
+            ++busy;
+            EXPECT_EQ(reply.header("retry-after"), "1");
+            EXPECT_EQ(reply.header("connection"), "close");
+            EXPECT_TRUE(reply.complete());
+        } else {
+            EXPECT_EQ(reply.status, 200) << reply.raw;
+            numbers.insert(numberOf(reply));
+        }
     }
+    EXPECT_EQ(busy, kClients - kServed);
+    EXPECT_EQ(numbers, (std::set<long long>{4202, 4203, 4204}));
+    EXPECT_EQ(numberOf(rawGet(service.port(), "/cgi-bin/scr042n.pl")), 4205) << "a 503 takes no number";
+}
 
-    // The slow clients finish their requests and are served.
-    for (const int fd : holders) {
-        const std::string rest = "Connection: close\r\n\r\n";
-        ::send(fd, rest.data(), rest.size(), MSG_NOSIGNAL);
-    }
-    for (const int fd : holders) {
-        const std::string raw = readToEnd(fd);
-        ::close(fd);
-        const auto replies = splitReplies(raw);
-        ASSERT_EQ(replies.size(), 1u) << raw;
-        EXPECT_EQ(replies[0].status, 200);
-    }
-    EXPECT_EQ(numberOf(rawGet(service.port(), "/cgi-bin/scr042n.pl")), 4201) << "a 503 takes no number";
+// At the connection limit the service takes no further connection until one ends; the kernel
+// holds it meanwhile, and it is served then.
+TEST(Limits, ConnectionsBeyondTheLimitWaitForOneToEnd) {
+    TestService::Options options;
+    options.arguments << "--max-connections"
+                      << "5"
+                      << "--keep-alive-timeout"
+                      << "60";
+    TestService service(options);
+    ASSERT_TRUE(service.isRunning()) << service.errorString().toStdString();
+    const std::vector<int> idle = idleKeptAliveConnections(service.port(), 5);
+    ASSERT_EQ(idle.size(), 5u);
+
+    const int waiting = connectTo(service.port());
+    ASSERT_GE(waiting, 0) << "the kernel takes the connection";
+    const std::string request = "GET /in1.html HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n";
+    ASSERT_EQ(::send(waiting, request.data(), request.size(), MSG_NOSIGNAL),
+              static_cast<ssize_t>(request.size()));
+    pollfd entry{waiting, POLLIN, 0};
+    EXPECT_EQ(::poll(&entry, 1, 1000), 0) << "answered beyond the limit";
+
+    ::close(idle[0]);
+    const auto replies = splitReplies(readToEnd(waiting));
+    ::close(waiting);
+    ASSERT_EQ(replies.size(), 1u);
+    EXPECT_EQ(replies[0].status, 200);
+    closeAll({idle.begin() + 1, idle.end()});
 }
 
 // ---------------------------------------------------------------------------------------------
